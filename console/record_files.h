@@ -1,0 +1,91 @@
+// Fixed-length-record files in one directory (the game's current directory),
+// opened for reading and writing and created when missing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvorin {
+
+// Error code for a failure the player can mend and then retry: a full disk,
+// a missing or read-only medium, an I/O error.
+inline constexpr int kNotReady = 71;
+
+// Maps an errno value to the game's error code: kNotReady for what the player
+// can fix, another code for everything else.
+int ErrorCodeFor(int error_number);
+
+enum class FileOperation { Open, Read, Write, Length };
+
+// Thrown by a failing file operation while no error trap is armed.
+class FileFailure : public std::runtime_error {
+ public:
+  FileFailure(int code, int error_number, std::string file, FileOperation operation);
+  int code;
+  int error_number;
+  std::string file;
+  FileOperation operation;
+};
+
+using RecordFile = int;
+
+class RecordFiles {
+ public:
+  explicit RecordFiles(std::filesystem::path directory = ".");
+  ~RecordFiles();
+  RecordFiles(const RecordFiles&) = delete;
+  RecordFiles& operator=(const RecordFiles&) = delete;
+
+  // `name` is a plain file name inside the directory.
+  RecordFile Open(std::string_view name, int length);
+  // Record n (from 1); bytes past the end of the file read as zero bytes.
+  std::string Read(RecordFile file, int n);
+  // Writes record n in place, extending the file when needed; the bytes are
+  // durable before it returns. `bytes` holds exactly one record.
+  void Write(RecordFile file, int n, std::string_view bytes);
+  std::int32_t Length(RecordFile file);
+  void CloseAll();
+
+  // While a trap is armed, a failing operation calls it with the error code
+  // instead of throwing; when the trap returns, the operation is tried again
+  // in place. The trap ends the retrying by throwing.
+  void ArmErrorTrap(std::function<void(int code)> trap);
+  void DisarmErrorTrap();
+
+  // Test hook: the next `times` attempts of `operation` fail with
+  // `error_number` before touching the file.
+  void InjectFailure(FileOperation operation, int error_number, int times = 1);
+
+ private:
+  struct OpenFile {
+    RecordFile handle;
+    int descriptor;
+    int length;
+    std::string name;
+  };
+  struct Fault {
+    FileOperation operation;
+    int error_number;
+    int times;
+  };
+  // Runs `attempt` until it succeeds, reporting each failure (its errno
+  // value) to the trap or throwing when none is armed.
+  void Retry(const std::string& name, FileOperation operation, const std::function<int()>& attempt);
+  int InjectedError(FileOperation operation);
+  const OpenFile& Get(RecordFile file) const;
+
+  std::filesystem::path directory_;
+  int directory_descriptor_ = -1;
+  std::vector<OpenFile> files_;
+  // Handles are never reused, so one kept past CloseAll stays invalid.
+  RecordFile next_handle_ = 1;
+  std::vector<Fault> faults_;
+  std::function<void(int)> trap_;
+};
+
+}  // namespace talvorin

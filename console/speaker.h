@@ -1,0 +1,41 @@
+// The speaker: tones through SDL's audio subsystem alone, or the same
+// timing in silence when no audio device can be had.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace talvorin {
+
+class Speaker {
+ public:
+  struct Hooks {
+    // Rings the terminal bell; used by Beep when the speaker is silent.
+    std::function<void()> ring_bell;
+    // Called repeatedly while Tone or Drain waits; may throw to abandon the
+    // wait (a signal arrived).
+    std::function<void()> while_waiting;
+  };
+
+  explicit Speaker(Hooks hooks);
+  ~Speaker();  // drains with a time limit, closes the device, quits SDL audio
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  // Queues a tone of `ticks` clock ticks (18.2 a second, fractions allowed)
+  // and returns once every earlier tone has finished playing.
+  void Tone(int frequency, float ticks);
+  // 800 Hz for a quarter second; the bell in silence, still a quarter second.
+  void Beep();
+  // Waits until everything queued has played, at most `limit_seconds`.
+  void Drain(double limit_seconds);
+  // Closes the device without waiting (for an exit on a signal).
+  void Close();
+  bool Audible() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace talvorin

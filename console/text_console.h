@@ -1,0 +1,83 @@
+// The text console: the only way the game reaches the screen, the keyboard,
+// the speaker, the clock, random numbers and its record files. The screen
+// model, the generator and the files are the same for every face; the face
+// (real terminal or in-memory) supplies display, keys, sound and time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_face.h"
+#include "console/key_text.h"
+#include "console/random_source.h"
+#include "console/record_files.h"
+#include "console/screen_model.h"
+
+namespace talvorin {
+
+inline constexpr double kTicksPerSecond = 18.2;
+
+class TextConsole {
+ public:
+  TextConsole(ConsoleFace& face, RecordFiles& files);
+
+  // Display.
+  void SetTextMode(int columns) { screen_.SetTextMode(columns); }
+  void SelectPages(int active, int visible) { screen_.SelectPages(active, visible); }
+  void ClearPage() { screen_.ClearPage(); }
+  void SetColour(int foreground, int background) { screen_.SetColour(foreground, background); }
+  void MoveCursor(int row, int column) { screen_.MoveCursor(row, column); }
+  void ShowCursor(bool on) { screen_.ShowCursor(on); }
+  void SetCursorShape(int start, int stop) { screen_.SetCursorShape(start, stop); }
+  void WriteText(std::string_view text) { screen_.WriteText(text); }
+  void WriteLine(std::string_view text) { screen_.WriteLine(text); }
+  void WriteNumber(int value, int width) { screen_.WriteNumber(value, width); }
+  void WriteInteger(int value) { screen_.WriteInteger(value); }
+  int CursorRow() const { return screen_.CursorRow(); }
+  int CursorColumn() const { return screen_.CursorColumn(); }
+  int ReadCell(int row, int column) const { return screen_.ReadCell(row, column); }
+  // Function keys never show labels or carry texts on this console.
+  void HideKeyLabels() {}
+
+  // Keyboard.
+  KeyText ReadKey();
+  void FlushKeyboard() { face_.FlushKeys(); }
+  void NumLockOff() { face_.KeypadAsArrows(); }
+
+  // Speaker.
+  void Tone(int frequency, float ticks);
+  void Beep();
+
+  // Clock: seconds since midnight in steps of one tick.
+  float Seconds();
+  // "HH:MM:SS" on the 24-hour clock.
+  std::string TimeOfDay();
+  // Lets time pass with the display up to date (the pace of animations).
+  void Pause(double seconds);
+
+  // Random numbers.
+  void Randomize(double seed) { random_.Randomize(seed); }
+  float Random() { return random_.Random(); }
+
+  // Record files.
+  RecordFile OpenRecordFile(std::string_view name, int length) { return files_.Open(name, length); }
+  std::string ReadRecord(RecordFile file, int n) { return files_.Read(file, n); }
+  void WriteRecord(RecordFile file, int n, std::string_view bytes) { files_.Write(file, n, bytes); }
+  std::int32_t FileLength(RecordFile file) { return files_.Length(file); }
+  void CloseAll() { files_.CloseAll(); }
+
+  const ScreenModel& Screen() const { return screen_; }
+  RecordFiles& Files() { return files_; }
+
+ private:
+  ConsoleFace& face_;
+  RecordFiles& files_;
+  ScreenModel screen_;
+  RandomSource random_;
+};
+
+// Formats whole seconds since midnight as "HH:MM:SS".
+std::string FormatTimeOfDay(double seconds_since_midnight);
+
+}  // namespace talvorin

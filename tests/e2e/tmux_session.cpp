@@ -1,0 +1,133 @@
+// The tmux harness: one private tmux server per session.
+#include "tests/e2e/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace talvorin::testing {
+
+std::string RunCommand(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string output;
+  std::array<char, 4096> buffer{};
+  std::size_t count = 0;
+  while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+    output.append(buffer.data(), count);
+  }
+  int status = pclose(pipe);
+  if (status != 0) throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
+  return output;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
+  static std::atomic<int> counter{0};
+  socket_ = "talvorin-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " " + Quote(command));
+  Tmux("set-option -t game remain-on-exit on");
+}
+
+TmuxSession::~TmuxSession() {
+  try {
+    Tmux("kill-server");
+  } catch (...) {
+  }
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return RunCommand("tmux -L " + socket_ + " " + arguments + " 2>&1");
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::string arguments = "send-keys -t game";
+  for (const std::string& key : keys) arguments += " " + Quote(key);
+  Tmux(arguments);
+}
+
+void TmuxSession::SendText(const std::string& text) { Tmux("send-keys -t game -l " + Quote(text)); }
+
+std::vector<std::string> TmuxSession::Capture() {
+  std::string text = Tmux("capture-pane -p -N -t game");
+  std::vector<std::string> rows;
+  std::istringstream stream(text);
+  std::string row;
+  while (std::getline(stream, row)) rows.push_back(row);
+  return rows;
+}
+
+std::string TmuxSession::CaptureWithEscapes() { return Tmux("capture-pane -p -e -N -t game"); }
+
+std::string TmuxSession::Display(const std::string& format) {
+  std::string value = Tmux("display -p -t game " + Quote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t game -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (ready(Capture())) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitFor([&](const std::vector<std::string>& rows) {
+    return Join(rows).find(text) != std::string::npos;
+  }, limit);
+}
+
+int TmuxSession::PanePid() { return std::stoi(Display("#{pane_pid}")); }
+
+int ChildOf(int pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  int child = 0;
+  if (children >> child) return child;
+  return 0;
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "talvorin-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string Join(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+}  // namespace talvorin::testing

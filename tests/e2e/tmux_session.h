@@ -1,0 +1,67 @@
+// Runs a program in a detached tmux session of its own and reads its screen
+// back: the harness of the end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace talvorin::testing {
+
+// Runs a shell command and returns what it printed; throws on failure.
+std::string RunCommand(const std::string& command);
+// Quotes a text for the shell.
+std::string Quote(const std::string& text);
+
+class TmuxSession {
+ public:
+  // Starts `command` (run by sh) in a window of the given size.
+  TmuxSession(const std::string& command, int columns, int rows);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // tmux key names (F1, Escape, Up, KP8, Enter) or literal text with `literal`.
+  void SendKeys(const std::vector<std::string>& keys);
+  void SendText(const std::string& text);
+  // The screen as text rows, trailing spaces kept.
+  std::vector<std::string> Capture();
+  // The screen with its colour and attribute escape sequences.
+  std::string CaptureWithEscapes();
+  // A tmux format string about the pane, e.g. "#{pane_dead_status}".
+  std::string Display(const std::string& format);
+  void Resize(int columns, int rows);
+  // Polls the screen until `ready` holds or `limit` passes; returns whether
+  // it held. Tests wait for what they expect instead of sleeping.
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+  bool WaitForText(const std::string& text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // The process id of the shell running the command.
+  int PanePid();
+
+ private:
+  std::string Tmux(const std::string& arguments);
+  std::string socket_;
+};
+
+// The first process id among the children of `pid`, or 0.
+int ChildOf(int pid);
+
+// A fresh temporary directory, removed with everything in it at the end.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Joins rows into one text for failure messages.
+std::string Join(const std::vector<std::string>& rows);
+
+}  // namespace talvorin::testing
