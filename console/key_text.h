@@ -43,8 +43,12 @@ inline constexpr char Backspace = 8;
 inline constexpr char Tab = 9;
 }  // namespace Key
 
-inline KeyText ExtendedKey(int scan) { return KeyText{'\0', static_cast<char>(scan)}; }
-inline KeyText OrdinaryKey(char c) { return KeyText(1, c); }
+inline KeyText ExtendedKey(int scan) {
+  return KeyText{'\0', static_cast<char>(scan)};
+}
+inline KeyText OrdinaryKey(char c) {
+  return KeyText(1, c);
+}
 
 inline bool IsExtended(const KeyText& key, int scan) {
   return key.size() == 2 && static_cast<unsigned char>(key[1]) == scan;

@@ -24,14 +24,18 @@ void MemoryFace::Wait(double seconds) {
   script_end_ = std::max(script_end_, now_) + seconds;
 }
 
-void MemoryFace::Advance(double seconds) { now_ += seconds; }
+void MemoryFace::Advance(double seconds) {
+  now_ += seconds;
+}
 
 void MemoryFace::Pass(double seconds) {
   now_ += seconds;
   if (now_ > script_end_ + kGraceSeconds && keys_.empty()) throw ScriptEnded{};
 }
 
-void MemoryFace::Show(const ScreenModel&) { ++shows_; }
+void MemoryFace::Show(const ScreenModel&) {
+  ++shows_;
+}
 
 KeyText MemoryFace::PollKey() {
   if (!keys_.empty() && keys_.front().at <= now_) {
@@ -60,7 +64,9 @@ void MemoryFace::Beep() {
   Pass(0.25);
 }
 
-double MemoryFace::SecondsSinceMidnight() { return std::fmod(now_, 86400.0); }
+double MemoryFace::SecondsSinceMidnight() {
+  return std::fmod(now_, 86400.0);
+}
 
 void MemoryFace::Pause(double seconds) {
   paused_seconds_ += seconds;

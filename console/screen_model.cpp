@@ -9,7 +9,9 @@ namespace talvorin {
 
 namespace {
 
-int Clamp(int value, int low, int high) { return std::min(std::max(value, low), high); }
+int Clamp(int value, int low, int high) {
+  return std::min(std::max(value, low), high);
+}
 
 }  // namespace
 
@@ -143,12 +145,9 @@ void ScreenModel::WriteLine(std::string_view text) {
 
 void ScreenModel::WriteNumber(int value, int width) {
   std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) > width) {
-    digits.insert(0, "%");
-  } else {
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  }
-  WriteLine(digits);
+  int size = static_cast<int>(digits.size());
+  std::string field = size > width ? "%" : std::string(static_cast<std::size_t>(width - size), ' ');
+  WriteLine(field + digits);
 }
 
 void ScreenModel::WriteInteger(int value) {

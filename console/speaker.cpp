@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 #include "console/tone_synth.h"
@@ -64,6 +63,7 @@ class AudioLock {
   SDL_AudioDeviceID device_;
 };
 
+// SDL logs to stderr unless told otherwise, and stderr is the game's screen.
 void DropLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
 // Runs on SDL's audio thread under the device lock; does nothing but render.
@@ -76,8 +76,10 @@ Clock::duration SecondsToDuration(double seconds) {
   return std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+// As the synth reads lengths: nothing for negative or NaN, at most some
+// fifteen hours.
 double TicksToSeconds(float ticks) {
-  if (!(ticks > 0)) return 0;  // also NaN
+  if (!(ticks > 0)) return 0;
   return std::min(static_cast<double>(ticks), 1e6) / kTicksPerSecond;
 }
 
@@ -310,6 +312,8 @@ void Speaker::Close() {
   impl.Shut(Clock::duration::zero());
 }
 
-bool Speaker::Audible() const { return impl_->mode == Impl::Mode::kAudible; }
+bool Speaker::Audible() const {
+  return impl_->mode == Impl::Mode::kAudible;
+}
 
 }  // namespace talvorin

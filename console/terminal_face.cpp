@@ -24,7 +24,6 @@
 #include "console/program_end.h"
 #include "console/speaker.h"
 
-
 namespace talvorin {
 
 namespace {
@@ -57,12 +56,14 @@ void RestoreSignalHandlers() {
 }
 
 // Terminal colours close to the PC palette on a 256-colour terminal.
-constexpr int kPalette256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr int kPalette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                  240, 63, 83, 87, 203, 207, 227, 231};
 
 // The PC orders its colour bits blue, green, red; ANSI orders them red,
 // green, blue.
-int AnsiOrder(int colour) { return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2); }
+int AnsiOrder(int colour) {
+  return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+}
 
 // How long an idle poll waits for input: far below a clock tick, long
 // enough that an idle game costs next to nothing.
@@ -206,9 +207,14 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
     chtype right = ' ';
     switch (RightHalfOf(code)) {
       case RightHalf::Single:
-      case RightHalf::Double: right = ACS_HLINE; break;
-      case RightHalf::Repeat: right = narrow(NarrowGlyphOf(code)); break;
-      case RightHalf::Space: break;
+      case RightHalf::Double:
+        right = ACS_HLINE;
+        break;
+      case RightHalf::Repeat:
+        right = narrow(NarrowGlyphOf(code));
+        break;
+      case RightHalf::Space:
+        break;
     }
     mvwaddch(stdscr, y, x + 1, right | look);
   }
@@ -263,8 +269,8 @@ void TerminalFace::Redraw() {
   const ScreenModel& screen = *screen_;
   int page = screen.VisiblePage();
   int columns = screen.Columns();
-  TerminalLayout layout = ChooseLayout(terminal_rows_, terminal_columns_, columns,
-                                       PrefersLowerRows(screen, page));
+  TerminalLayout layout =
+      ChooseLayout(terminal_rows_, terminal_columns_, columns, PrefersLowerRows(screen, page));
   if (layout != layout_ || columns != drawn_page_columns_) full_redraw_ = true;
   if (full_redraw_) {
     werase(stdscr);
@@ -370,9 +376,13 @@ void TerminalFace::KeypadAsArrows() {
   }
 }
 
-void TerminalFace::Tone(int frequency, float ticks) { speaker_->Tone(frequency, ticks); }
+void TerminalFace::Tone(int frequency, float ticks) {
+  speaker_->Tone(frequency, ticks);
+}
 
-void TerminalFace::Beep() { speaker_->Beep(); }
+void TerminalFace::Beep() {
+  speaker_->Beep();
+}
 
 double TerminalFace::SecondsSinceMidnight() {
   timespec now{};

@@ -13,52 +13,94 @@ namespace {
 // Num Lock off a PC keypad gives the cursor keys.
 int KeypadScan(unsigned int letter) {
   switch (letter) {
-    case 'x': return Scan::Up;
-    case 'r': return Scan::Down;
-    case 't': return Scan::Left;
-    case 'v': return Scan::Right;
-    case 'w': return Scan::Home;
-    case 'q': return Scan::End;
-    case 'y': return Scan::PageUp;
-    case 's': return Scan::PageDown;
-    case 'p': return Scan::Insert;
-    case 'n': return Scan::Delete;
-    case 'A': return Scan::Up;
-    case 'B': return Scan::Down;
-    case 'C': return Scan::Right;
-    case 'D': return Scan::Left;
-    case 'H': return Scan::Home;
-    case 'F': return Scan::End;
-    case 'P': return Scan::F1;
-    case 'Q': return Scan::F2;
-    case 'R': return Scan::F3;
-    case 'S': return Scan::F4;
-    default: return Scan::Other;
+    case 'x':
+      return Scan::Up;
+    case 'r':
+      return Scan::Down;
+    case 't':
+      return Scan::Left;
+    case 'v':
+      return Scan::Right;
+    case 'w':
+      return Scan::Home;
+    case 'q':
+      return Scan::End;
+    case 'y':
+      return Scan::PageUp;
+    case 's':
+      return Scan::PageDown;
+    case 'p':
+      return Scan::Insert;
+    case 'n':
+      return Scan::Delete;
+    case 'A':
+      return Scan::Up;
+    case 'B':
+      return Scan::Down;
+    case 'C':
+      return Scan::Right;
+    case 'D':
+      return Scan::Left;
+    case 'H':
+      return Scan::Home;
+    case 'F':
+      return Scan::End;
+    case 'P':
+      return Scan::F1;
+    case 'Q':
+      return Scan::F2;
+    case 'R':
+      return Scan::F3;
+    case 'S':
+      return Scan::F4;
+    default:
+      return Scan::Other;
   }
 }
 
 // The number of an "Esc [ n ~" sequence, as the vt220 family numbers keys.
 int TildeScan(int number) {
   switch (number) {
-    case 1: case 7: return Scan::Home;
-    case 2: return Scan::Insert;
-    case 3: return Scan::Delete;
-    case 4: case 8: return Scan::End;
-    case 5: return Scan::PageUp;
-    case 6: return Scan::PageDown;
-    case 11: return Scan::F1;
-    case 12: return Scan::F2;
-    case 13: return Scan::F3;
-    case 14: return Scan::F4;
-    case 15: return Scan::F5;
-    case 17: return Scan::F6;
-    case 18: return Scan::F7;
-    case 19: return Scan::F8;
-    case 20: return Scan::F9;
-    case 21: return Scan::F10;
-    case 23: return Scan::F11;
-    case 24: return Scan::F12;
-    default: return Scan::Other;
+    case 1:
+    case 7:
+      return Scan::Home;
+    case 2:
+      return Scan::Insert;
+    case 3:
+      return Scan::Delete;
+    case 4:
+    case 8:
+      return Scan::End;
+    case 5:
+      return Scan::PageUp;
+    case 6:
+      return Scan::PageDown;
+    case 11:
+      return Scan::F1;
+    case 12:
+      return Scan::F2;
+    case 13:
+      return Scan::F3;
+    case 14:
+      return Scan::F4;
+    case 15:
+      return Scan::F5;
+    case 17:
+      return Scan::F6;
+    case 18:
+      return Scan::F7;
+    case 19:
+      return Scan::F8;
+    case 20:
+      return Scan::F9;
+    case 21:
+      return Scan::F10;
+    case 23:
+      return Scan::F11;
+    case 24:
+      return Scan::F12;
+    default:
+      return Scan::Other;
   }
 }
 
@@ -70,21 +112,40 @@ std::optional<KeyText> TranslateFunctionKey(int code) {
     case KEY_RESIZE:
     case KEY_MOUSE:
       return std::nullopt;
-    case KEY_F(11): return ExtendedKey(Scan::F11);
-    case KEY_F(12): return ExtendedKey(Scan::F12);
-    case KEY_UP: return ExtendedKey(Scan::Up);
-    case KEY_DOWN: return ExtendedKey(Scan::Down);
-    case KEY_LEFT: return ExtendedKey(Scan::Left);
-    case KEY_RIGHT: return ExtendedKey(Scan::Right);
-    case KEY_HOME: case KEY_A1: return ExtendedKey(Scan::Home);
-    case KEY_END: case KEY_C1: return ExtendedKey(Scan::End);
-    case KEY_PPAGE: case KEY_A3: return ExtendedKey(Scan::PageUp);
-    case KEY_NPAGE: case KEY_C3: return ExtendedKey(Scan::PageDown);
-    case KEY_IC: return ExtendedKey(Scan::Insert);
-    case KEY_DC: return ExtendedKey(Scan::Delete);
-    case KEY_ENTER: return OrdinaryKey(Key::Return);
-    case KEY_BACKSPACE: return OrdinaryKey(Key::Backspace);
-    default: return ExtendedKey(Scan::Other);
+    case KEY_F(11):
+      return ExtendedKey(Scan::F11);
+    case KEY_F(12):
+      return ExtendedKey(Scan::F12);
+    case KEY_UP:
+      return ExtendedKey(Scan::Up);
+    case KEY_DOWN:
+      return ExtendedKey(Scan::Down);
+    case KEY_LEFT:
+      return ExtendedKey(Scan::Left);
+    case KEY_RIGHT:
+      return ExtendedKey(Scan::Right);
+    case KEY_HOME:
+    case KEY_A1:
+      return ExtendedKey(Scan::Home);
+    case KEY_END:
+    case KEY_C1:
+      return ExtendedKey(Scan::End);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return ExtendedKey(Scan::PageUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return ExtendedKey(Scan::PageDown);
+    case KEY_IC:
+      return ExtendedKey(Scan::Insert);
+    case KEY_DC:
+      return ExtendedKey(Scan::Delete);
+    case KEY_ENTER:
+      return OrdinaryKey(Key::Return);
+    case KEY_BACKSPACE:
+      return OrdinaryKey(Key::Backspace);
+    default:
+      return ExtendedKey(Scan::Other);
   }
 }
 
@@ -99,11 +160,20 @@ KeyText TranslateCharacter(unsigned int character) {
 std::vector<std::pair<std::string, int>> ExtraKeySequences() {
   return {
       // The keypad's 8, 4, 6 and 2 in application mode.
-      {"\033Ox", KEY_UP},   {"\033Ot", KEY_LEFT}, {"\033Ov", KEY_RIGHT}, {"\033Or", KEY_DOWN},
+      {"\033Ox", KEY_UP},
+      {"\033Ot", KEY_LEFT},
+      {"\033Ov", KEY_RIGHT},
+      {"\033Or", KEY_DOWN},
       // Cursor keys of terminals that ignore cursor-key mode, and of those
       // that honour it when the entry says otherwise.
-      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-      {"\033OA", KEY_UP},   {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+      {"\033[A", KEY_UP},
+      {"\033[B", KEY_DOWN},
+      {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},
+      {"\033OA", KEY_UP},
+      {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},
+      {"\033OD", KEY_LEFT},
   };
 }
 

@@ -22,7 +22,9 @@ bool RowIsBlank(const ScreenModel& screen, int page, int row) {
 
 }  // namespace
 
-int MinimumColumns(int page_columns) { return page_columns; }
+int MinimumColumns(int page_columns) {
+  return page_columns;
+}
 
 TerminalLayout ChooseLayout(int terminal_rows, int terminal_columns, int page_columns,
                             bool lower_rows) {
@@ -47,13 +49,20 @@ bool PrefersLowerRows(const ScreenModel& screen, int page) {
 std::vector<std::string> TooSmallMessage(int page_columns, int terminal_rows,
                                          int terminal_columns) {
   std::vector<std::string> words = {
-      "Please", "enlarge", "the", "terminal:", "TALVORIN", "needs",
-      std::to_string(std::max(MinimumColumns(page_columns), 80)) + " x " +
-          std::to_string(kRows),
-      "(at", "least", std::to_string(MinimumColumns(page_columns)) + " x " +
-                          std::to_string(kMinimumRows) + "),",
-      "this", "one", "is", std::to_string(terminal_columns) + " x " +
-                               std::to_string(terminal_rows) + "."};
+      "Please",
+      "enlarge",
+      "the",
+      "terminal:",
+      "TALVORIN",
+      "needs",
+      std::to_string(std::max(MinimumColumns(page_columns), 80)) + " x " + std::to_string(kRows),
+      "(at",
+      "least",
+      std::to_string(MinimumColumns(page_columns)) + " x " + std::to_string(kMinimumRows) + "),",
+      "this",
+      "one",
+      "is",
+      std::to_string(terminal_columns) + " x " + std::to_string(terminal_rows) + "."};
   std::vector<std::string> lines;
   std::string line;
   int width = std::max(terminal_columns, 1);

@@ -33,7 +33,6 @@ int MinimumColumns(int page_columns);
 inline constexpr int kMinimumRows = 24;
 
 // The lines shown, centred, on a terminal too small for the page.
-std::vector<std::string> TooSmallMessage(int page_columns, int terminal_rows,
-                                         int terminal_columns);
+std::vector<std::string> TooSmallMessage(int page_columns, int terminal_rows, int terminal_columns);
 
 }  // namespace talvorin

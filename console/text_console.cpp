@@ -33,7 +33,9 @@ float TextConsole::Seconds() {
   return static_cast<float>(ticks / kTicksPerSecond);
 }
 
-std::string TextConsole::TimeOfDay() { return FormatTimeOfDay(face_.SecondsSinceMidnight()); }
+std::string TextConsole::TimeOfDay() {
+  return FormatTimeOfDay(face_.SecondsSinceMidnight());
+}
 
 std::string FormatTimeOfDay(double seconds_since_midnight) {
   long whole = static_cast<long>(std::floor(seconds_since_midnight));

@@ -45,8 +45,7 @@ bool NextSounds(const ToneSynth& synth) {
 }
 
 void FinishEndedTones(ToneSynth& synth) {
-  while (synth.current < synth.tones.size() &&
-         synth.played >= synth.tones[synth.current].samples) {
+  while (synth.current < synth.tones.size() && synth.played >= synth.tones[synth.current].samples) {
     const SynthTone& tone = synth.tones[synth.current];
     if (tone.frequency != 0 && tone.samples > 0) {
       synth.from_silence = synth.end_decided && synth.fade_out;
@@ -134,9 +133,8 @@ void RenderSamples(ToneSynth& synth, float* out, std::size_t count) {
     }
     const SynthTone& tone = synth.tones[synth.current];
     if (synth.played == 0) synth.fade_in = synth.from_silence;
-    const std::size_t span =
-        static_cast<std::size_t>(std::min<int64_t>(tone.samples - synth.played,
-                                                   static_cast<int64_t>(count - index)));
+    const std::size_t span = static_cast<std::size_t>(
+        std::min<int64_t>(tone.samples - synth.played, static_cast<int64_t>(count - index)));
     if (tone.frequency == 0) {
       std::fill(out + index, out + index + span, 0.0f);
       synth.from_silence = true;

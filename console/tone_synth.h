@@ -39,7 +39,7 @@ struct ToneSynth {
   std::size_t current = 0;
   int64_t played = 0;  // samples of tones[current] already rendered
 
-  double phase = 0;         // of the square wave, in cycles, in [0, 1)
+  double phase = 0;          // of the square wave, in cycles, in [0, 1)
   bool from_silence = true;  // the last sample rendered was silence or a faded end
   bool fade_in = false;      // latched when tones[current] starts
   bool end_decided = false;  // whether tones[current] fades out has been decided

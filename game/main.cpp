@@ -13,11 +13,19 @@
 namespace talvorin {
 namespace {
 
-// Waits for a key; Esc ends the program.
+// Waits for a key, keeping the time of day up to date on the 40-column
+// page; Esc ends the program.
 KeyText WaitForKey(TextConsole& console) {
   for (;;) {
     KeyText key = console.ReadKey();
-    if (key.empty()) continue;
+    if (key.empty()) {
+      if (console.Screen().Columns() == 40) {
+        console.SetColour(14, 0);
+        console.MoveCursor(25, 31);
+        console.WriteText(console.TimeOfDay());
+      }
+      continue;
+    }
     if (key == OrdinaryKey(Key::Escape)) throw ProgramEnd{0};
     return key;
   }
@@ -50,7 +58,8 @@ void ShowNarrowPage(TextConsole& console) {
   const std::string top = "\xC9\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xBB";
   const std::string middle = "\xBA A \xBA \xDB \xBA";
   const std::string bottom = "\xC8\xCD\xCD\xCD\xCA\xCD\xCD\xCD\xBC";
-  const std::string single = "\xDA\xC4\xC4\xC2\xC4\xC4\xBF \xB3\xFE\xB3 \xC0\xC4\xC4\xC1\xC4\xC4\xD9";
+  const std::string single =
+      "\xDA\xC4\xC4\xC2\xC4\xC4\xBF \xB3\xFE\xB3 \xC0\xC4\xC4\xC1\xC4\xC4\xD9";
   for (int colour = 0; colour < 16; ++colour) {
     int row = 2 + (colour / 4) * 5;
     int column = 2 + (colour % 4) * 10;

@@ -183,8 +183,9 @@ TEST(ToneSynth, FrequencyMatchesTheRequest) {
     double ticks;
     int rate;
   } kCases[] = {
-      {"click", 50, 4, 48000},      {"low", 131, 3, 48000},       {"concert A", 440, 3, 48000},
-      {"beep", 800, 4.55, 48000},   {"high", 2093, 1, 48000},     {"whistle", 5000, 0.5, 48000},
+      {"click", 50, 4, 48000},          {"low", 131, 3, 48000},
+      {"concert A", 440, 3, 48000},     {"beep", 800, 4.55, 48000},
+      {"high", 2093, 1, 48000},         {"whistle", 5000, 0.5, 48000},
       {"A at 44.1 kHz", 440, 3, 44100}, {"very high", 11025, 0.5, 44100},
   };
   for (const auto& test : kCases) {
@@ -310,7 +311,8 @@ TEST(ToneSynth, ATonePastItsFadeDecisionFadesOutWhole) {
     SCOPED_TRACE(test.name);
     ToneSynth synth = MakeToneSynth(kRate);
     QueueTone(synth, 440, 2);
-    std::vector<float> samples = Render(synth, static_cast<std::size_t>(test.rendered_before_queueing));
+    std::vector<float> samples =
+        Render(synth, static_cast<std::size_t>(test.rendered_before_queueing));
     QueueTone(synth, 660, 2);
     const std::vector<float> rest = Render(synth, 3 * static_cast<std::size_t>(length));
     samples.insert(samples.end(), rest.begin(), rest.end());
@@ -338,8 +340,8 @@ TEST(ToneSynth, PhaseCarriesAcrossTonesOfTheSameNote) {
 TEST(ToneSynth, BufferSizeDoesNotChangeTheSound) {
   const std::vector<Step> steps = {{440, 1.3}, {0, 0.7}, {990, 0.2}, {1500, 0.01}, {300, 2}};
   const std::vector<float> reference = RenderSteps(steps, kRate, 480, 1000);
-  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{512},
-                                  std::size_t{100000}}) {
+  for (const std::size_t chunk :
+       {std::size_t{1}, std::size_t{7}, std::size_t{512}, std::size_t{100000}}) {
     SCOPED_TRACE("buffers of " + std::to_string(chunk));
     EXPECT_EQ(RenderSteps(steps, kRate, chunk, 1000), reference);
   }
@@ -350,8 +352,12 @@ TEST(ToneSynth, PeakStaysAtTheToneLevel) {
     const char* name;
     int frequency;
   } kCases[] = {
-      {"click", 50},           {"middle", 440},         {"high", 4000},
-      {"a quarter of the rate", 12000}, {"above a quarter", 15000}, {"near half the rate", 23900},
+      {"click", 50},
+      {"middle", 440},
+      {"high", 4000},
+      {"a quarter of the rate", 12000},
+      {"above a quarter", 15000},
+      {"near half the rate", 23900},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);

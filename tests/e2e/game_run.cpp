@@ -10,7 +10,8 @@ GameRun::GameRun(int columns, int rows, const std::string& after, const std::str
   std::string logs = (directory.Path() / "sanitizer").string();
   std::string command = "cd " + Quote(directory.Path().string()) +
                         " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
-                        " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs +
+                        " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
+                        logs +
                         " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
                         " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +
                         " " TALVORIN_BINARY "; status=$?; " + after;

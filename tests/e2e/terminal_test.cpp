@@ -14,8 +14,9 @@ namespace {
 
 const std::string kWideTitle = "T A L V O R I N";
 // The 40-column page of the console's demonstration, doubled to 80 columns.
-const std::string kBoxRow = "  ╔═══════╦═══════╗   ╔═══════╦═══════╗   ╔═══════╦═══════╗   "
-                            "╔═══════╦═══════╗ ";
+const std::string kBoxRow =
+    "  ╔═══════╦═══════╗   ╔═══════╦═══════╗   ╔═══════╦═══════╗   "
+    "╔═══════╦═══════╗ ";
 const std::string kSingleLineRow = "  ┌─────┬─────┐   │ ■ │   └─────┴─────┘";
 const std::string kFillRow = "  ░░▒▒▓▓██▄▄▀▀    E s c :   l e a v e";
 
@@ -79,9 +80,14 @@ TEST(Terminal, ResizeShowsTheNeedAndThenThePageExactlyAsBefore) {
     return rows.size() == 25 && StartsWith(rows[1], "           ╔═══╦═══╗ ╔═══╦═══╗");
   })) << Join(run.session->Capture());
 
+  // Row 25 holds the running time of day; everything else is as it was.
+  auto without_clock = [](std::vector<std::string> rows) {
+    if (rows.size() == 25) rows.pop_back();
+    return rows;
+  };
   run.session->Resize(80, 25);
   EXPECT_TRUE(run.session->WaitFor([&](const std::vector<std::string>& rows) {
-    return rows == before;
+    return rows.size() == 25 && without_clock(rows) == without_clock(before);
   })) << Join(run.session->Capture());
 
   // The resizes delivered no key: Esc still ends the run at once.
@@ -95,8 +101,8 @@ TEST(Terminal, EverySignalRestoresTheTerminalAndExitsWithItsNumber) {
   struct Case {
     const char* name;
     int signal_number;
-  } const cases[] = {{"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM},
-                     {"SIGQUIT", SIGQUIT}};
+  } const cases[] = {
+      {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60");

@@ -64,7 +64,9 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   Tmux(arguments);
 }
 
-void TmuxSession::SendText(const std::string& text) { Tmux("send-keys -t game -l " + Quote(text)); }
+void TmuxSession::SendText(const std::string& text) {
+  Tmux("send-keys -t game -l " + Quote(text));
+}
 
 std::vector<std::string> TmuxSession::Capture() {
   std::string text = Tmux("capture-pane -p -N -t game");
@@ -75,7 +77,9 @@ std::vector<std::string> TmuxSession::Capture() {
   return rows;
 }
 
-std::string TmuxSession::CaptureWithEscapes() { return Tmux("capture-pane -p -e -N -t game"); }
+std::string TmuxSession::CaptureWithEscapes() {
+  return Tmux("capture-pane -p -e -N -t game");
+}
 
 std::string TmuxSession::Display(const std::string& format) {
   std::string value = Tmux("display -p -t game " + Quote(format));
@@ -98,12 +102,16 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string
 }
 
 bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds limit) {
-  return WaitFor([&](const std::vector<std::string>& rows) {
-    return Join(rows).find(text) != std::string::npos;
-  }, limit);
+  return WaitFor(
+      [&](const std::vector<std::string>& rows) {
+        return Join(rows).find(text) != std::string::npos;
+      },
+      limit);
 }
 
-int TmuxSession::PanePid() { return std::stoi(Display("#{pane_pid}")); }
+int TmuxSession::PanePid() {
+  return std::stoi(Display("#{pane_pid}"));
+}
 
 int ChildOf(int pid) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
