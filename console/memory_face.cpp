@@ -33,8 +33,9 @@ void MemoryFace::Pass(double seconds) {
   if (now_ > script_end_ + kGraceSeconds && keys_.empty()) throw ScriptEnded{};
 }
 
-void MemoryFace::Show(const ScreenModel&) {
+void MemoryFace::Show(const ScreenModel& screen) {
   ++shows_;
+  if (on_show) on_show(screen);
 }
 
 KeyText MemoryFace::PollKey() {

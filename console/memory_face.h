@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class MemoryFace : public ConsoleFace {
   int KeypadRequests() const { return keypad_requests_; }
   int Shows() const { return shows_; }
   double PausedSeconds() const { return paused_seconds_; }
+
+  // Called with the screen every time the game is about to wait (before
+  // each key poll, tone, beep and pause): a test can watch animations.
+  std::function<void(const ScreenModel&)> on_show;
 
   // Longest time the game may run on after the script ends (through tones
   // and pauses) before the run is ended anyway.

@@ -1,7 +1,8 @@
 // Fixed-length-record files: record n of a file with record length L is the
 // bytes (n-1)*L .. n*L-1, read and written in place with pread/pwrite, each
-// write made durable with fdatasync. Failures become the game's error codes
-// and go to the error trap (which may retry) or are thrown as FileFailure.
+// write made durable with fdatasync. A missing file can also be created with
+// given contents in one step. Failures become the game's error codes and go
+// to the error trap (which may retry) or are thrown as FileFailure.
 #include "console/record_files.h"
 
 #include <fcntl.h>
@@ -122,6 +123,75 @@ RecordFiles::RecordFiles(std::filesystem::path directory) : directory_(std::move
 RecordFiles::~RecordFiles() {
   CloseAll();
   if (directory_descriptor_ >= 0) close(directory_descriptor_);
+}
+
+bool RecordFiles::CreateIfMissing(std::string_view name, std::string_view bytes) {
+  if (!IsPlainFileName(name)) {
+    throw std::invalid_argument("record file name must be a plain file name: '" +
+                                std::string(name) + "'");
+  }
+  std::string file_name(name);
+
+  // Looking first spares writing a temporary file on every ordinary start.
+  bool exists = false;
+  Retry(file_name, FileOperation::Open, [&] {
+    if (int injected = InjectedError(FileOperation::Open)) return injected;
+    struct stat status {};
+    if (fstatat(directory_descriptor_, file_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      exists = true;
+      return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+  });
+  if (exists) return false;
+
+  std::string temporary;
+  Retry(file_name, FileOperation::Write, [&] {
+    if (int injected = InjectedError(FileOperation::Write)) return injected;
+    return WriteTemporary(file_name, bytes, temporary);
+  });
+
+  // From here the temporary name goes away however this ends, also when the
+  // trap stops the retrying by throwing.
+  struct TemporaryName {
+    int directory;
+    const std::string& name;
+    ~TemporaryName() { unlinkat(directory, name.c_str(), 0); }
+  } remove_temporary{directory_descriptor_, temporary};
+
+  // linkat, unlike rename, never replaces a file that appeared meanwhile.
+  bool created = false;
+  Retry(file_name, FileOperation::Open, [&] {
+    if (int injected = InjectedError(FileOperation::Open)) return injected;
+    if (linkat(directory_descriptor_, temporary.c_str(), directory_descriptor_, file_name.c_str(),
+               0) == 0) {
+      created = true;
+      return 0;
+    }
+    return errno == EEXIST ? 0 : errno;
+  });
+  return created;
+}
+
+int RecordFiles::WriteTemporary(const std::string& name, std::string_view bytes,
+                                std::string& temporary) {
+  // Names are unique for this process and object; another process's leftover
+  // under the same name is stepped over.
+  constexpr int kAttempts = 100;
+  int descriptor = -1;
+  for (int attempt = 0; descriptor < 0; ++attempt) {
+    if (attempt == kAttempts) return EEXIST;
+    temporary = "." + name + "." + std::to_string(getpid()) + "." +
+                std::to_string(++temporary_counter_) + ".tmp";
+    descriptor = openat(directory_descriptor_, temporary.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0 && errno != EEXIST && errno != EINTR) return errno;
+  }
+  int failure = WriteFully(descriptor, bytes.data(), bytes.size(), 0);
+  if (failure == 0) failure = SyncData(descriptor);
+  if (close(descriptor) != 0 && failure == 0) failure = errno;
+  if (failure != 0) unlinkat(directory_descriptor_, temporary.c_str(), 0);
+  return failure;
 }
 
 RecordFile RecordFiles::Open(std::string_view name, int length) {

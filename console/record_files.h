@@ -51,6 +51,13 @@ class RecordFiles {
   std::int32_t Length(RecordFile file);
   void CloseAll();
 
+  // Creates the file holding exactly `bytes` when no file of that name
+  // exists, and says whether it did. The bytes go to a temporary file that
+  // is synced and only then linked to the name, so the name never shows a
+  // partial file; if the name appears meanwhile, that file is kept. Failures
+  // are reported as Open (looking, linking) or Write (filling the file).
+  bool CreateIfMissing(std::string_view name, std::string_view bytes);
+
   // While a trap is armed, a failing operation calls it with the error code
   // instead of throwing; when the trap returns, the operation is tried again
   // in place. The trap ends the retrying by throwing.
@@ -78,12 +85,17 @@ class RecordFiles {
   void Retry(const std::string& name, FileOperation operation, const std::function<int()>& attempt);
   int InjectedError(FileOperation operation);
   const OpenFile& Get(RecordFile file) const;
+  // Writes and syncs a new file under a fresh temporary name beside the
+  // real one; returns 0 and the name, or the errno value with nothing left.
+  int WriteTemporary(const std::string& name, std::string_view bytes, std::string& temporary);
 
   std::filesystem::path directory_;
   int directory_descriptor_ = -1;
   std::vector<OpenFile> files_;
   // Handles are never reused, so one kept past CloseAll stays invalid.
   RecordFile next_handle_ = 1;
+  // Makes temporary names unique within this object.
+  int temporary_counter_ = 0;
   std::vector<Fault> faults_;
   std::function<void(int)> trap_;
 };

@@ -29,7 +29,11 @@ void TextConsole::Pause(double seconds) {
 }
 
 float TextConsole::Seconds() {
-  double ticks = std::floor(face_.SecondsSinceMidnight() * kTicksPerSecond);
+  // A clock standing exactly on a tick (as the memory face's does after each
+  // idle poll) can come out a hair short of it in this product, and must not
+  // read as the tick before; a ten-thousandth of a tick is allowed for that.
+  double ticks = std::floor(face_.SecondsSinceMidnight() * kTicksPerSecond + 1e-4);
+  ticks = std::fmod(ticks, std::round(86400 * kTicksPerSecond));
   return static_cast<float>(ticks / kTicksPerSecond);
 }
 

@@ -65,6 +65,10 @@ class TextConsole {
   std::string ReadRecord(RecordFile file, int n) { return files_.Read(file, n); }
   void WriteRecord(RecordFile file, int n, std::string_view bytes) { files_.Write(file, n, bytes); }
   std::int32_t FileLength(RecordFile file) { return files_.Length(file); }
+  // A missing file is created holding `bytes`; true when it was.
+  bool CreateFileIfMissing(std::string_view name, std::string_view bytes) {
+    return files_.CreateIfMissing(name, bytes);
+  }
   void CloseAll() { files_.CloseAll(); }
 
   const ScreenModel& Screen() const { return screen_; }

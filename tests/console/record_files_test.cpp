@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,9 @@ struct ReadCase {
   std::string expected;
 };
 
+// Test names, not raw bytes, in the test list.
+void PrintTo(const ReadCase& test, std::ostream* out) { *out << test.name; }
+
 class RecordReadTest : public RecordFilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(RecordReadTest, ReadsTheRecordPaddedWithZeros) {
@@ -127,6 +131,9 @@ struct WriteCase {
   std::vector<RecordWrite> writes;
   std::string expected;
 };
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const WriteCase& test, std::ostream* out) { *out << test.name; }
 
 class RecordWriteTest : public RecordFilesTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -177,6 +184,9 @@ struct BadName {
   std::string file_name;
 };
 
+// Test names, not raw bytes, in the test list.
+void PrintTo(const BadName& test, std::ostream* out) { *out << test.name; }
+
 class BadNameTest : public RecordFilesTest, public ::testing::WithParamInterface<BadName> {};
 
 TEST_P(BadNameTest, OpenThrowsInvalidArgument) {
@@ -199,6 +209,9 @@ struct ErrorCodeCase {
   int error_number;
   int code;
 };
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const ErrorCodeCase& test, std::ostream* out) { *out << test.name; }
 
 class ErrorCodeTest : public ::testing::TestWithParam<ErrorCodeCase> {};
 
@@ -285,6 +298,9 @@ struct FaultCase {
   int error_number;
   int code;
 };
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
 
 class InjectedFaultTest : public RecordFilesTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
@@ -456,6 +472,9 @@ struct MissingDirectoryCase {
   int error_number;
 };
 
+// Test names, not raw bytes, in the test list.
+void PrintTo(const MissingDirectoryCase& test, std::ostream* out) { *out << test.name; }
+
 class MissingDirectoryTest : public RecordFilesTest,
                              public ::testing::WithParamInterface<MissingDirectoryCase> {};
 
@@ -523,6 +542,183 @@ TEST_F(RecordFilesTest, OpenRelativeToTheDirectoryNotTheWorkingDirectory) {
   files.Write(files.Open("where.dat", 3), 1, "yes");
   EXPECT_EQ(ReadWholeFile("inner/where.dat"), "yes");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "where.dat"));
+}
+
+// Creating a missing file with given contents.
+
+// Every name in the test directory, sorted: shows leftover temporary files.
+std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct CreateCase {
+  const char* name;
+  bool exists_before;
+  std::string contents_before;
+  std::string bytes;
+  bool created;
+  std::string contents_after;
+};
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const CreateCase& test, std::ostream* out) { *out << test.name; }
+
+class CreateIfMissingTest : public RecordFilesTest,
+                            public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateIfMissingTest, CreatesOnlyWhenNoFileExists) {
+  const CreateCase& row = GetParam();
+  if (row.exists_before) WriteWholeFile("qelvtar.rnd", row.contents_before);
+  RecordFiles files(directory_);
+  EXPECT_EQ(files.CreateIfMissing("qelvtar.rnd", row.bytes), row.created);
+  EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), row.contents_after);
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"qelvtar.rnd"}));
+  EXPECT_FALSE(files.CreateIfMissing("qelvtar.rnd", "other")) << "the second call finds the file";
+  EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), row.contents_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, CreateIfMissingTest,
+    ::testing::Values(CreateCase{"MissingGetsTheBytes", false, "", "PLANETMars\0or Venus"s, true,
+                                 "PLANETMars\0or Venus"s},
+                      CreateCase{"MissingWithNoBytesIsCreatedEmpty", false, "", "", true, ""},
+                      CreateCase{"ExistingIsLeftAlone", true, "old contents", "new contents", false,
+                                 "old contents"},
+                      CreateCase{"ExistingEmptyIsLeftAlone", true, "", "new contents", false, ""}),
+    RowName<CreateCase>);
+
+TEST_F(RecordFilesTest, CreatedFileHasMode0644AndOpensWithItsRecords) {
+  mode_t previous_mask = umask(022);
+  RecordFiles files(directory_);
+  bool created = files.CreateIfMissing("puzzles.dat", "ABCDEFGH");
+  umask(previous_mask);
+  ASSERT_TRUE(created);
+  struct stat status {};
+  ASSERT_EQ(stat(PathOf("puzzles.dat").c_str(), &status), 0) << std::strerror(errno);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  RecordFile file = files.Open("puzzles.dat", 4);
+  EXPECT_EQ(files.Read(file, 2), "EFGH");
+  EXPECT_EQ(files.Length(file), 8);
+}
+
+TEST_F(RecordFilesTest, CreateIfMissingCountsADirectoryOrSymlinkOfThatNameAsExisting) {
+  std::filesystem::create_directory(PathOf("taken"));
+  std::filesystem::create_symlink(PathOf("nowhere"), PathOf("dangling"));
+  RecordFiles files(directory_);
+  EXPECT_FALSE(files.CreateIfMissing("taken", "bytes"));
+  EXPECT_FALSE(files.CreateIfMissing("dangling", "bytes"));
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("nowhere"))) << "the link must not be followed";
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"dangling", "taken"}));
+}
+
+TEST_F(RecordFilesTest, CreateIfMissingRejectsNamesOutsideTheDirectory) {
+  RecordFiles files(directory_);
+  EXPECT_THROW(files.CreateIfMissing("../escape.dat", "x"), std::invalid_argument);
+  EXPECT_THROW(files.CreateIfMissing("", "x"), std::invalid_argument);
+  EXPECT_TRUE(NamesIn(directory_).empty());
+}
+
+struct CreateFaultCase {
+  const char* name;
+  FileOperation operation;
+  int error_number;
+  int code;
+};
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const CreateFaultCase& test, std::ostream* out) { *out << test.name; }
+
+class CreateFaultTest : public RecordFilesTest,
+                        public ::testing::WithParamInterface<CreateFaultCase> {};
+
+TEST_P(CreateFaultTest, WithoutATrapThrowsAndLeavesNothing) {
+  const CreateFaultCase& row = GetParam();
+  int descriptors_before = OpenDescriptorCount();
+  {
+    RecordFiles files(directory_);
+    files.InjectFailure(row.operation, row.error_number);
+    try {
+      files.CreateIfMissing("qelvtar.rnd", "PLANETMars or Venus");
+      ADD_FAILURE() << "the injected fault did not fail the creation";
+    } catch (const FileFailure& failure) {
+      EXPECT_EQ(failure.code, row.code);
+      EXPECT_EQ(failure.error_number, row.error_number);
+      EXPECT_EQ(failure.file, "qelvtar.rnd");
+      EXPECT_EQ(failure.operation, row.operation);
+    }
+    EXPECT_TRUE(NamesIn(directory_).empty());
+    EXPECT_TRUE(files.CreateIfMissing("qelvtar.rnd", "PLANETMars or Venus"))
+        << "the next try starts afresh";
+  }
+  EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), "PLANETMars or Venus");
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"qelvtar.rnd"}));
+  EXPECT_EQ(OpenDescriptorCount(), descriptors_before);
+}
+
+TEST_P(CreateFaultTest, TrapGetsTheCodeAndTheRetryCreatesTheFile) {
+  const CreateFaultCase& row = GetParam();
+  RecordFiles files(directory_);
+  std::vector<int> codes;
+  files.ArmErrorTrap([&](int code) { codes.push_back(code); });
+  files.InjectFailure(row.operation, row.error_number, 2);
+  EXPECT_TRUE(files.CreateIfMissing("qelvtar.rnd", "PLANETMars or Venus"));
+  EXPECT_EQ(codes, std::vector<int>({row.code, row.code}));
+  EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), "PLANETMars or Venus");
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"qelvtar.rnd"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CreateFaultTest,
+    ::testing::Values(CreateFaultCase{"LookingNotReady", FileOperation::Open, EIO, kNotReady},
+                      CreateFaultCase{"LookingDenied", FileOperation::Open, EACCES, 70},
+                      CreateFaultCase{"WritingDiskFull", FileOperation::Write, ENOSPC, kNotReady},
+                      CreateFaultCase{"WritingOtherError", FileOperation::Write, EBADF, 75}),
+    RowName<CreateFaultCase>);
+
+TEST_F(RecordFilesTest, FileThatAppearsWhileCreatingIsKept) {
+  RecordFiles files(directory_);
+  files.InjectFailure(FileOperation::Write, ENOSPC);
+  // Another program creates the file while the player is told the disk is full.
+  files.ArmErrorTrap([&](int) { WriteWholeFile("qelvtar.rnd", "theirs"); });
+  EXPECT_FALSE(files.CreateIfMissing("qelvtar.rnd", "ours"));
+  EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), "theirs");
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"qelvtar.rnd"}));
+}
+
+TEST_F(RecordFilesTest, TrapThatStopsTheLinkingLeavesNoTemporaryFile) {
+  RecordFiles files(directory_);
+  std::vector<int> codes;
+  files.InjectFailure(FileOperation::Write, ENOSPC);
+  files.ArmErrorTrap([&](int code) {
+    codes.push_back(code);
+    // The write is retried and succeeds; the linking after it then fails.
+    if (codes.size() == 1) files.InjectFailure(FileOperation::Open, EIO);
+    if (codes.size() == 2) throw StopRetrying{};
+  });
+  EXPECT_THROW(files.CreateIfMissing("qelvtar.rnd", "ours"), StopRetrying);
+  EXPECT_EQ(codes, std::vector<int>({kNotReady, kNotReady}));
+  EXPECT_TRUE(NamesIn(directory_).empty());
+}
+
+TEST_F(RecordFilesTest, CreateInARemovedDirectoryFailsWithFileNotFound) {
+  std::filesystem::path inner = directory_ / "inner";
+  std::filesystem::create_directory(inner);
+  RecordFiles files(inner);
+  std::filesystem::remove(inner);
+  try {
+    files.CreateIfMissing("qelvtar.rnd", "bytes");
+    ADD_FAILURE() << "created a file in a removed directory";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(failure.code, 53);
+    EXPECT_EQ(failure.error_number, ENOENT);
+    EXPECT_EQ(failure.operation, FileOperation::Write);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -14,10 +16,12 @@ struct GameRun {
   TemporaryDirectory directory;
   std::unique_ptr<TmuxSession> session;
 
-  // Runs the game in `directory`; `after` runs in the same shell when the
-  // game has ended (its exit status is in $status).
+  using Files = std::vector<std::pair<std::string, std::string>>;
+
+  // Runs the game in `directory`, holding `files` first; `after` runs in the
+  // same shell when the game has ended (its exit status is in $status).
   GameRun(int columns, int rows, const std::string& after = "",
-          const std::string& environment = "");
+          const std::string& environment = "", const Files& files = {});
   // Sanitizer reports the game wrote, if any.
   std::string SanitizerReports() const;
 };

@@ -1,0 +1,112 @@
+// The state that the game's routines share, in one object, so that a test
+// can run many games in one process. Names follow the game's own words.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/key_text.h"
+#include "console/record_files.h"
+#include "console/text_console.h"
+
+namespace talvorin {
+
+// The game's files, in its current directory.
+inline constexpr char kSpeedRecordFileName[] = "qelvtar.spd";
+inline constexpr char kMovesRecordFileName[] = "qelvtar.mov";
+inline constexpr char kPuzzleFileName[] = "qelvtar.rnd";
+inline constexpr int kSpeedRecordLength = 5;
+inline constexpr int kMovesRecordLength = 3;
+inline constexpr int kPuzzleRecordLength = 26;
+inline constexpr int kMaximumPuzzles = 32767;
+
+// The empty cell of the board: the full block.
+inline constexpr char kBlankTile = static_cast<char>(219);
+
+// Options are 0 when on and -1 when off, switched by bitwise NOT.
+inline constexpr int kOptionOn = 0;
+inline constexpr int kOptionOff = -1;
+
+struct CursorPosition {
+  int row = 1;
+  int column = 1;
+};
+
+struct Game {
+  explicit Game(TextConsole& console_in) : console(console_in) {}
+
+  TextConsole& console;
+
+  // Kept from game to game.
+  std::string SpeedRecord = std::string(5, '\0');  // MM:SS, or five zero bytes
+  int MoveRecord = 0;
+  int PuzzleCount = 0;
+  std::vector<int> UsedPuzzles;  // PuzzleCount + 2 entries
+  int UsedCount = 0;
+  int NoiseOption = kOptionOn;
+  int FrameOption = kOptionOn;
+  int KeepFrameColours = 0;
+  int MidnightHandled = 0;
+  int BoardTop = 8;
+  int BoardLeft = 17;
+  // Frame colours remembered for the whole run (0 before the first draw).
+  int GridColour = 0;
+  int WallColour = 0;
+  int BorderColour = 0;
+
+  // The three files, open for the whole run.
+  RecordFile SpeedRecordFile = -1;
+  RecordFile MovesRecordFile = -1;
+  RecordFile PuzzleFile = -1;
+
+  // Set at the start of every game.
+  int SweepBase = 600;
+  int ClockSeconds = 0;
+  int ClockMinutes = 0;
+  float StartTime = 0;
+  int CarrySeconds = 0;
+  int ClockRunning = 0;
+  int PeekCount = 0;
+  std::string TimeText;
+  std::string SecondsText;
+  std::string MinutesText;
+  int MoveCount = 0;
+  std::array<int, 4> QuarterFlags{};
+  std::string NoiseLabel = "ON ";
+  int NoiseLabelColour = 10;
+  std::string FrameLabel = "ON ";
+  int FrameLabelColour = 10;
+
+  // The puzzle of the current game.
+  int PuzzleNumber = 0;
+  std::string AnswerWord;      // 6 characters
+  std::string ClueText;        // 20 characters, space-padded
+  std::string SolvedBoard;     // first five letters of the answer and the blank
+  std::string ScrambledBoard;  // the starting arrangement
+  std::string PeekLetters;     // the five letters the peek window reveals
+
+  // The key loop.
+  KeyText CurrentKey;
+  CursorPosition SavedCursor;
+
+  // Drawings made so far in the current scramble attempt.
+  int ScrambleStepCounter = 0;
+};
+
+// Keeps the cursor position in the one shared SavedCursor, and puts it back.
+inline void SaveCursor(Game& game) {
+  game.SavedCursor = {game.console.CursorRow(), game.console.CursorColumn()};
+}
+inline void RestoreCursor(Game& game) {
+  game.console.MoveCursor(game.SavedCursor.row, game.SavedCursor.column);
+}
+
+// A random pick: reseed from the clock, then floor(Random() * n) + 1.
+inline int RandomPick(Game& game, int n) {
+  game.console.Randomize(game.console.Seconds());
+  return static_cast<int>(game.console.Random() * static_cast<float>(n)) + 1;
+}
+
+}  // namespace talvorin

@@ -1,0 +1,57 @@
+// What the game tests share: a whole game world over the in-memory console
+// in a temporary directory, and pages read back as text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory_face.h"
+#include "console/record_files.h"
+#include "console/screen_model.h"
+#include "console/text_console.h"
+#include "game/game_state.h"
+
+namespace talvorin::testing {
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  // Writes a file of the folder with exactly these bytes.
+  void WriteFile(const std::string& name, std::string_view bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A console, its files and one game state, all in memory but the files.
+struct GameWorld {
+  explicit GameWorld(double start_seconds = 10 * 3600.0);
+  TemporaryFolder folder;
+  MemoryFace face;
+  RecordFiles files;
+  TextConsole console;
+  Game game;
+};
+
+// One page row as UTF-8 text, code page 437 characters translated.
+std::string RowText(const ScreenModel& screen, int page, int row);
+// Columns `first` to `last` of a row, the same way.
+std::string CellsText(const ScreenModel& screen, int page, int row, int first, int last);
+// Code page 437 bytes as UTF-8.
+std::string Utf8(std::string_view cp437);
+
+// The colours of a cell as "fg/bg", with "+blink" when it blinks.
+std::string ColourAt(const ScreenModel& screen, int page, int row, int column);
+
+// A puzzle record: the answer and the clue, padded with spaces to 26 bytes.
+std::string PuzzleRecord(std::string_view answer, std::string_view clue);
+
+}  // namespace talvorin::testing
