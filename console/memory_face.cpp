@@ -45,6 +45,11 @@ KeyText MemoryFace::PollKey() {
     return key;
   }
   double next = keys_.empty() ? script_end_ : keys_.front().at;
+  if (next <= now_ && when_script_ends) {
+    when_script_ends();
+    if (!keys_.empty() && keys_.front().at <= now_) return PollKey();
+    next = keys_.empty() ? script_end_ : keys_.front().at;
+  }
   if (next <= now_) throw ScriptEnded{};
   // An idle poll lets one tick pass, or less when a key is due sooner.
   now_ = std::min(now_ + 1.0 / kTicksPerSecond, next);

@@ -51,6 +51,11 @@ class MemoryFace : public ConsoleFace {
   // each key poll, tone, beep and pause): a test can watch animations.
   std::function<void(const ScreenModel&)> on_show;
 
+  // Called when the script is used up and the game asks for a key; it may
+  // go on with the script (a test that reads the screen to decide its next
+  // keys). When it adds nothing, the run ends with ScriptEnded.
+  std::function<void()> when_script_ends;
+
   // Longest time the game may run on after the script ends (through tones
   // and pauses) before the run is ended anyway.
   static constexpr double kGraceSeconds = 600;

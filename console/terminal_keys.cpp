@@ -218,7 +218,10 @@ void KeyDecoder::Feed(unsigned int value, bool function_key) {
       }
       return;
     case State::ControlSequence:
-      if (value >= 0x40 && value <= 0x7e) {
+      if (value == '[' && parameters_.empty()) {
+        // The Linux console's F1-F5: Esc [ [ and one letter.
+        parameters_ = "[";
+      } else if (value >= 0x40 && value <= 0x7e) {
         FinishControlSequence(static_cast<char>(value));
       } else if (value >= 0x20 && value < 0x40 && parameters_.size() < 32) {
         parameters_ += static_cast<char>(value);
@@ -239,7 +242,9 @@ void KeyDecoder::FinishControlSequence(char final_byte) {
   state_ = State::Ground;
   bool plain = parameters_.find_first_not_of("0123456789") == std::string::npos;
   int scan = Scan::Other;
-  if (plain && final_byte == '~' && !parameters_.empty() && parameters_.size() < 4) {
+  if (parameters_ == "[") {
+    if (final_byte >= 'A' && final_byte <= 'E') scan = Scan::F1 + (final_byte - 'A');
+  } else if (plain && final_byte == '~' && !parameters_.empty() && parameters_.size() < 4) {
     scan = TildeScan(std::stoi(parameters_));
   } else if (parameters_.empty() && final_byte != '~') {
     scan = KeypadScan(static_cast<unsigned char>(final_byte));

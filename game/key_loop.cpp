@@ -3,7 +3,11 @@
 
 #include <string>
 
+#include "clock/game_clock.h"
 #include "console/program_end.h"
+#include "game/finish_game.h"
+#include "records/records.h"
+#include "screen/win_check.h"
 #include "screen/word_line.h"
 
 namespace talvorin {
@@ -21,11 +25,19 @@ int SecondCode(const KeyText& key) {
   return static_cast<unsigned char>(key[1]);
 }
 
+// Brings the clock up to date without losing the cursor's place.
+void UpdateClockKeepingCursor(Game& game) {
+  SaveCursor(game);
+  UpdateClock(game);
+  RestoreCursor(game);
+}
+
 }  // namespace
 
-void SlideLetter(Game& game, Direction direction) {
+PassResult SlideLetter(Game& game, Direction direction) {
   TextConsole& console = game.console;
   SaveCursor(game);
+  UpdateClock(game);
   console.SetColour(2, 0);
   RestoreCursor(game);
 
@@ -54,7 +66,7 @@ void SlideLetter(Game& game, Direction direction) {
   }
   if (refused) {
     console.Tone(2500, 3);
-    return;
+    return PassResult::Continue;
   }
 
   char letter = static_cast<char>(console.ReadCell(source_row, source_column));
@@ -73,52 +85,55 @@ void SlideLetter(Game& game, Direction direction) {
   console.SetColour(2, 0);
 
   ShowWordLine(game);
+  if (CheckSolved(game)) {
+    FinishGame(game);
+    return PassResult::GameOver;
+  }
   console.Tone(50, 2);
+  return PassResult::Continue;
 }
 
-void KeyLoopPass(Game& game) {
+PassResult KeyLoopPass(Game& game) {
   TextConsole& console = game.console;
   console.NumLockOff();
   game.CurrentKey = console.ReadKey();
   const KeyText& key = game.CurrentKey;
   if (key.empty()) {
-    SaveCursor(game);
-    RestoreCursor(game);
+    UpdateClockKeepingCursor(game);
     console.SetColour(2, 0);
-    return;
+    return PassResult::Continue;
   }
   console.FlushKeyboard();
 
+  if (IsExtended(key, Scan::F10)) {
+    ResetRecords(game);
+    return PassResult::Continue;
+  }
   if (key.size() == 1 && key[0] == Key::Escape) EndProgram(game);
   if (key.size() == 1) {
     console.Tone(2500, 3);
-    SaveCursor(game);
-    RestoreCursor(game);
-    return;
+    UpdateClockKeepingCursor(game);
+    return PassResult::Continue;
   }
   switch (SecondCode(key)) {
     case Scan::Down:
-      SlideLetter(game, Direction::Down);
-      return;
+      return SlideLetter(game, Direction::Down);
     case Scan::Up:
-      SlideLetter(game, Direction::Up);
-      return;
+      return SlideLetter(game, Direction::Up);
     case Scan::Right:
-      SlideLetter(game, Direction::Right);
-      return;
+      return SlideLetter(game, Direction::Right);
     case Scan::Left:
-      SlideLetter(game, Direction::Left);
-      return;
+      return SlideLetter(game, Direction::Left);
     default:
       console.Tone(2500, 2);
-      SaveCursor(game);
-      RestoreCursor(game);
-      return;
+      UpdateClockKeepingCursor(game);
+      return PassResult::Continue;
   }
 }
 
 void KeyLoop(Game& game) {
-  for (;;) KeyLoopPass(game);
+  while (KeyLoopPass(game) == PassResult::Continue) {
+  }
 }
 
 }  // namespace talvorin

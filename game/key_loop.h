@@ -8,14 +8,18 @@ namespace talvorin {
 
 enum class Direction { Up, Down, Left, Right };
 
-// Runs passes until the program ends (Esc ends it by throwing ProgramEnd).
+enum class PassResult { Continue, GameOver };
+
+// Runs passes until the board is solved and the player asks for another
+// game; Esc ends the program by throwing ProgramEnd.
 void KeyLoop(Game& game);
 
 // One pass of the loop.
-void KeyLoopPass(Game& game);
+PassResult KeyLoopPass(Game& game);
 
 // Moves the letter beside the blank, on the side opposite the arrow, into
-// the blank; refused with a tone at the board's edge.
-void SlideLetter(Game& game, Direction direction);
+// the blank; refused with a tone at the board's edge. A move that solves
+// the board plays the end of the game.
+PassResult SlideLetter(Game& game, Direction direction);
 
 }  // namespace talvorin

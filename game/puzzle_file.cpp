@@ -43,7 +43,7 @@ void ChoosePuzzle(Game& game) {
   }
 
   ++game.UsedCount;
-  if (game.UsedCount > game.PuzzleCount) {
+  if (game.UsedCount == game.PuzzleCount) {
     // The cycle is complete; the puzzle just chosen is not entered, so the
     // next game may choose any puzzle, this one included.
     std::fill(game.UsedPuzzles.begin() + 1, game.UsedPuzzles.begin() + 1 + game.PuzzleCount, 0);

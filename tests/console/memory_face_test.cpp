@@ -108,6 +108,15 @@ TEST_F(MemoryFaceTest, IdlePollsReturnNothingAndLetOneTickPassEach) {
   EXPECT_NEAR(face_.Now(), kStart + 1.0, 1e-9);
 }
 
+TEST_F(MemoryFaceTest, AWaitWrittenAfterTheClockMovedOnCountsFromNow) {
+  console_.Tone(440, 2 * kTicksPerSecond);
+  face_.Wait(1.0);
+  face_.Type("x");
+  std::vector<Arrival> arrivals = ReadUntilTheEnd();
+  ASSERT_EQ(KeysOf(arrivals), std::vector<KeyText>{"x"});
+  EXPECT_NEAR(arrivals[0].at, kStart + 3, 1e-6);
+}
+
 TEST_F(MemoryFaceTest, ADueKeyIsReadWithoutTimePassing) {
   face_.TypeAll({"x", "y"});
   EXPECT_EQ(console_.ReadKey(), "x");
@@ -299,6 +308,7 @@ TEST_F(MemoryFaceTest, SecondsWrapsAtMidnight) {
   EXPECT_GT(console.Seconds(), 86399.0f);
   EXPECT_EQ(console.TimeOfDay(), "23:59:59");
   face.Advance(0.2);
+  EXPECT_LT(face.SecondsSinceMidnight(), 1.0);
   EXPECT_LT(console.Seconds(), 1.0f);
   EXPECT_EQ(console.TimeOfDay(), "00:00:00");
 }

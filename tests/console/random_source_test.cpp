@@ -21,43 +21,33 @@ std::vector<float> Draws(RandomSource& source, int count) {
 }
 
 // The game's die roll: 1 to n, with the product taken in float.
-int Roll(RandomSource& source, int n) {
-  float product = source.Random() * static_cast<float>(n);
+int Roll(float r, int n) {
+  float product = r * static_cast<float>(n);
   return static_cast<int>(std::floor(product)) + 1;
 }
 
-TEST(RandomSource, DrawsStayInTheUnitIntervalAndSpanIt) {
+TEST(RandomSource, DrawsStayBelowOneAndRollsWithinOneToN) {
+  // 2^26 draws meet values within 2^-24 of 1 several times over.
+  constexpr long kDraws = 1L << 26;
   RandomSource source;
   source.Randomize(kSeed);
   float low = 1, high = 0;
-  for (int i = 0; i < 1000000; ++i) {
+  long outside = 0;
+  for (long i = 0; i < kDraws; ++i) {
     float r = source.Random();
-    ASSERT_GE(r, 0.0f) << "draw " << i;
-    ASSERT_LT(r, 1.0f) << "draw " << i;
+    if (!(r >= 0.0f && r < 1.0f)) ++outside;
     low = std::min(low, r);
     high = std::max(high, r);
   }
-  EXPECT_LT(low, 0.001f);
-  EXPECT_GT(high, 0.999f);
-}
-
-TEST(RandomSource, RollsStayWithinOneToN) {
+  EXPECT_EQ(outside, 0);
+  EXPECT_LT(low, 1e-6f);
+  EXPECT_GT(high, 1 - 1e-6f);
+  // A roll never falls as the draw grows, so the extreme draws give the
+  // extreme rolls.
   for (int n : {2, 3, 6, 26, 360, 32767}) {
     SCOPED_TRACE(n);
-    RandomSource source;
-    source.Randomize(kSeed + n);
-    int low = n + 1, high = 0;
-    for (int i = 0; i < 200000; ++i) {
-      int roll = Roll(source, n);
-      ASSERT_GE(roll, 1) << "draw " << i;
-      ASSERT_LE(roll, n) << "draw " << i;
-      low = std::min(low, roll);
-      high = std::max(high, roll);
-    }
-    if (n <= 360) {
-      EXPECT_EQ(low, 1);
-      EXPECT_EQ(high, n);
-    }
+    EXPECT_EQ(Roll(low, n), 1);
+    EXPECT_EQ(Roll(high, n), n);
   }
 }
 
@@ -76,7 +66,8 @@ TEST(RandomSource, RollsAreRoughlyUniform) {
     RandomSource source;
     source.Randomize(kSeed);
     std::vector<int> counts(static_cast<std::size_t>(c.faces), 0);
-    for (int i = 0; i < c.draws; ++i) ++counts[static_cast<std::size_t>(Roll(source, c.faces) - 1)];
+    for (int i = 0; i < c.draws; ++i)
+      ++counts[static_cast<std::size_t>(Roll(source.Random(), c.faces) - 1)];
     double expected = static_cast<double>(c.draws) / c.faces;
     double chi_square = 0;
     for (int count : counts) chi_square += (count - expected) * (count - expected) / expected;

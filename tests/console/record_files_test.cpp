@@ -92,7 +92,9 @@ struct ReadCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const ReadCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const ReadCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class RecordReadTest : public RecordFilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -133,7 +135,9 @@ struct WriteCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const WriteCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const WriteCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class RecordWriteTest : public RecordFilesTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -185,7 +189,9 @@ struct BadName {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const BadName& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const BadName& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class BadNameTest : public RecordFilesTest, public ::testing::WithParamInterface<BadName> {};
 
@@ -211,7 +217,9 @@ struct ErrorCodeCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const ErrorCodeCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const ErrorCodeCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class ErrorCodeTest : public ::testing::TestWithParam<ErrorCodeCase> {};
 
@@ -300,7 +308,9 @@ struct FaultCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const FaultCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class InjectedFaultTest : public RecordFilesTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
@@ -473,7 +483,9 @@ struct MissingDirectoryCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const MissingDirectoryCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const MissingDirectoryCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class MissingDirectoryTest : public RecordFilesTest,
                              public ::testing::WithParamInterface<MissingDirectoryCase> {};
@@ -566,7 +578,9 @@ struct CreateCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const CreateCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const CreateCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class CreateIfMissingTest : public RecordFilesTest,
                             public ::testing::WithParamInterface<CreateCase> {};
@@ -632,7 +646,9 @@ struct CreateFaultCase {
 };
 
 // Test names, not raw bytes, in the test list.
-void PrintTo(const CreateFaultCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const CreateFaultCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class CreateFaultTest : public RecordFilesTest,
                         public ::testing::WithParamInterface<CreateFaultCase> {};

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace talvorin::testing {
 
@@ -33,6 +34,53 @@ std::string GameRun::SanitizerReports() const {
     reports += entry.path().filename().string() + ":\n" + text.str();
   }
   return reports;
+}
+
+std::string PuzzleRecord(const std::string& answer, const std::string& clue) {
+  std::string record = answer;
+  record.resize(6, ' ');
+  record += clue;
+  record.resize(26, ' ');
+  return record;
+}
+
+std::u32string Decode(const std::string& text) {
+  std::u32string decoded;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : byte & (0xFF >> (length + 1));
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    decoded += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return decoded;
+}
+
+char32_t PageCell(const std::vector<std::string>& rows, int row, int column) {
+  std::u32string line = Decode(rows.at(static_cast<std::size_t>(row - 1)));
+  std::size_t index = static_cast<std::size_t>((column - 1) * 2);
+  return index < line.size() ? line[index] : U' ';
+}
+
+std::u32string Board(const std::vector<std::string>& rows) {
+  constexpr int kCellRows[6] = {9, 9, 9, 11, 11, 11};
+  constexpr int kCellColumns[6] = {18, 20, 22, 18, 20, 22};
+  std::u32string board;
+  for (int k = 0; k < 6; ++k) board += PageCell(rows, kCellRows[k], kCellColumns[k]);
+  return board;
+}
+
+void ReachStartPrompt(TmuxSession& session) {
+  if (!session.WaitForText("Type the Esc key to begin :")) {
+    throw std::runtime_error("no title:\n" + Join(session.Capture()));
+  }
+  session.SendKeys({"Escape"});
+  if (!session.WaitForText("T y p e   < F 7 >   t o   s t a r t")) {
+    throw std::runtime_error("no start prompt:\n" + Join(session.Capture()));
+  }
 }
 
 }  // namespace talvorin::testing

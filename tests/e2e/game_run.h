@@ -20,10 +20,26 @@ struct GameRun {
 
   // Runs the game in `directory`, holding `files` first; `after` runs in the
   // same shell when the game has ended (its exit status is in $status).
-  GameRun(int columns, int rows, const std::string& after = "",
-          const std::string& environment = "", const Files& files = {});
+  GameRun(int columns, int rows, const std::string& after = "", const std::string& environment = "",
+          const Files& files = {});
   // Sanitizer reports the game wrote, if any.
   std::string SanitizerReports() const;
 };
+
+// A puzzle record: the answer and the clue, padded with spaces to 26 bytes.
+std::string PuzzleRecord(const std::string& answer, const std::string& clue);
+
+// A screen row decoded from UTF-8, one element per terminal column.
+std::u32string Decode(const std::string& text);
+
+// The character at a cell of the doubled 40-column page on an 80 x 25
+// terminal.
+char32_t PageCell(const std::vector<std::string>& rows, int row, int column);
+
+// The six board cells in reading order, as the screen shows them.
+std::u32string Board(const std::vector<std::string>& rows);
+
+// Esc at the title, then waits for the start prompt of the first game.
+void ReachStartPrompt(TmuxSession& session);
 
 }  // namespace talvorin::testing

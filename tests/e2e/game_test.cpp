@@ -12,56 +12,6 @@
 namespace talvorin::testing {
 namespace {
 
-std::string PuzzleRecord(const std::string& answer, const std::string& clue) {
-  std::string record = answer;
-  record.resize(6, ' ');
-  record += clue;
-  record.resize(26, ' ');
-  return record;
-}
-
-// The terminal columns of a doubled 40-column cell: UTF-8 rows are cut by
-// characters, not bytes.
-std::u32string Decode(const std::string& text) {
-  std::u32string decoded;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? byte : byte & (0xFF >> (length + 1));
-    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-    }
-    decoded += c;
-    i += static_cast<std::size_t>(length);
-  }
-  return decoded;
-}
-
-// The character at a page cell of the doubled 40-column play page.
-char32_t PageCell(const std::vector<std::string>& rows, int row, int column) {
-  std::u32string line = Decode(rows.at(static_cast<std::size_t>(row - 1)));
-  std::size_t index = static_cast<std::size_t>((column - 1) * 2);
-  return index < line.size() ? line[index] : U' ';
-}
-
-constexpr int kCellRows[6] = {9, 9, 9, 11, 11, 11};
-constexpr int kCellColumns[6] = {18, 20, 22, 18, 20, 22};
-
-std::u32string Board(const std::vector<std::string>& rows) {
-  std::u32string board;
-  for (int k = 0; k < 6; ++k) board += PageCell(rows, kCellRows[k], kCellColumns[k]);
-  return board;
-}
-
-// Esc at the title, then waits for the start prompt.
-void ReachStartPrompt(TmuxSession& session) {
-  ASSERT_TRUE(session.WaitForText("TALVORIN")) << Join(session.Capture());
-  ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
-  session.SendKeys({"Escape"});
-  ASSERT_TRUE(session.WaitForText("T y p e   < F 7 >   t o   s t a r t"))
-      << Join(session.Capture());
-}
-
 TEST(Game, StartsPlaysMovesAndEndsByEsc) {
   GameRun run(80, 25, "echo STATUS=$status; sleep 60", "",
               {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}});

@@ -12,18 +12,10 @@
 namespace talvorin::testing {
 namespace {
 
-const std::string kPrompt = "T y p e   < F 7 >   t o   s t a r t";
-
 std::string PuzzleFile() {
   std::string record = "PLANETEarth or Mars";
   record.resize(26, ' ');
   return record;
-}
-
-void ReachStartPrompt(TmuxSession& session) {
-  ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
-  session.SendKeys({"Escape"});
-  ASSERT_TRUE(session.WaitForText(kPrompt)) << Join(session.Capture());
 }
 
 bool Contains(const std::string& text, const std::string& part) {

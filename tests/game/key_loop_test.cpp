@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/game_clock.h"
 #include "console/program_end.h"
 #include "tests/support/game_fixture.h"
 
@@ -30,6 +31,11 @@ void LayBoard(GameWorld& world, const std::string& cells) {
                                          : cells[static_cast<std::size_t>(k)]));
   }
   int blank = static_cast<int>(cells.find('#'));
+  // The clock is already running and the frame does not flash, so that
+  // only the keys under test change the page and make sounds.
+  world.game.FrameOption = kOptionOff;
+  UpdateClock(world.game);
+  console.SetColour(2, 0);
   console.MoveCursor(kCellRows[blank], kCellColumns[blank] + 1);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,11 @@ struct CountCase {
   int puzzles;
 };
 
+// Test names, not raw bytes, in the test list.
+void PrintTo(const CountCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class CountPuzzlesTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CountPuzzlesTest, RoundsToNearestHalvesToEvenAndCaps) {
@@ -112,6 +118,11 @@ struct NoPuzzlesCase {
   const char* name;
   std::string contents;
 };
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const NoPuzzlesCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class NoPuzzlesTest : public ::testing::TestWithParam<NoPuzzlesCase> {};
 
