@@ -4,8 +4,12 @@
 #include <string>
 
 #include "clock/game_clock.h"
+#include "clock/option_keys.h"
+#include "clock/peek_window.h"
+#include "clock/time_out.h"
 #include "console/program_end.h"
 #include "game/finish_game.h"
+#include "records/help_pages.h"
 #include "records/records.h"
 #include "screen/win_check.h"
 #include "screen/word_line.h"
@@ -93,23 +97,16 @@ PassResult SlideLetter(Game& game, Direction direction) {
   return PassResult::Continue;
 }
 
-PassResult KeyLoopPass(Game& game) {
-  TextConsole& console = game.console;
-  console.NumLockOff();
-  game.CurrentKey = console.ReadKey();
-  const KeyText& key = game.CurrentKey;
-  if (key.empty()) {
-    UpdateClockKeepingCursor(game);
-    console.SetColour(2, 0);
-    return PassResult::Continue;
-  }
-  console.FlushKeyboard();
+namespace {
 
-  if (IsExtended(key, Scan::F10)) {
-    ResetRecords(game);
+// The tests that follow the time-out's: Esc, F1, other keys, the arrows.
+PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
+  TextConsole& console = game.console;
+  if (key.size() == 1 && key[0] == Key::Escape) EndProgram(game);
+  if (IsExtended(key, Scan::F1)) {
+    ShowHelpPages(game);
     return PassResult::Continue;
   }
-  if (key.size() == 1 && key[0] == Key::Escape) EndProgram(game);
   if (key.size() == 1) {
     console.Tone(2500, 3);
     UpdateClockKeepingCursor(game);
@@ -129,6 +126,46 @@ PassResult KeyLoopPass(Game& game) {
       UpdateClockKeepingCursor(game);
       return PassResult::Continue;
   }
+}
+
+}  // namespace
+
+PassResult KeyLoopPass(Game& game) {
+  TextConsole& console = game.console;
+  console.NumLockOff();
+  game.CurrentKey = console.ReadKey();
+  const KeyText& key = game.CurrentKey;
+  if (key.empty()) {
+    UpdateClockKeepingCursor(game);
+    console.SetColour(2, 0);
+    return PassResult::Continue;
+  }
+  console.FlushKeyboard();
+
+  // The keys in the order the loop tests them; the first that matches acts.
+  if (IsExtended(key, Scan::F6)) {
+    ChangeFrameColours(game);
+    return PassResult::Continue;
+  }
+  if (IsExtended(key, Scan::F5)) {
+    SwitchNoiseOption(game);
+    return PassResult::Continue;
+  }
+  if (IsExtended(key, Scan::F2)) {
+    OpenPeekWindow(game);
+    return PassResult::Continue;
+  }
+  if (IsExtended(key, Scan::F10)) {
+    ResetRecords(game);
+    return PassResult::Continue;
+  }
+  if (IsExtended(key, Scan::F4)) {
+    SwitchFrameOption(game);
+    return PassResult::Continue;
+  }
+  // The key that ends a time-out goes on through the tests below.
+  if (IsExtended(key, Scan::F9)) TimeOut(game);
+  return DispatchAfterTimeOut(game, game.CurrentKey);
 }
 
 void KeyLoop(Game& game) {

@@ -15,7 +15,7 @@
 namespace talvorin {
 namespace {
 
-int Run() {
+ProgramEnd Run() {
   TerminalFace face;
   RecordFiles files(".");
   TextConsole console(face, files);
@@ -24,9 +24,9 @@ int Run() {
     RunProgram(game);
   } catch (const ProgramEnd& end) {
     console.CloseAll();
-    return end.status;
+    return end;
   }
-  return 0;
+  return ProgramEnd{0};
 }
 
 }  // namespace
@@ -34,7 +34,10 @@ int Run() {
 
 int main() {
   try {
-    return talvorin::Run();
+    // The terminal is given back before anything is printed.
+    talvorin::ProgramEnd end = talvorin::Run();
+    if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
+    return end.status;
   } catch (const talvorin::TerminalUnavailable& failure) {
     std::fprintf(stderr, "talvorin: %s\n", failure.what());
   } catch (const talvorin::FileFailure& failure) {

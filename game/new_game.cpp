@@ -7,6 +7,8 @@
 #include "game/key_loop.h"
 #include "game/puzzle_file.h"
 #include "game/scramble.h"
+#include "records/error_trap.h"
+#include "records/help_pages.h"
 #include "screen/play_screen.h"
 #include "screen/word_line.h"
 
@@ -122,6 +124,8 @@ void PrepareGame(Game& game) {
   ResetGameState(game);
   console.SelectPages(0, 0);
   console.ClearPage();
+  // From here on every file failure goes to the error trap.
+  ArmErrorTrap(game);
   console.ClearPage();
   console.HideKeyLabels();
   console.SetTextMode(40);
@@ -129,6 +133,7 @@ void PrepareGame(Game& game) {
   console.ClearPage();
   console.HideKeyLabels();
   console.SetTextMode(40);
+  DrawHelpPages(game);
 
   console.SelectPages(0, 0);
   console.SetColour(7, 0);

@@ -8,11 +8,13 @@
 namespace talvorin::testing {
 
 GameRun::GameRun(int columns, int rows, const std::string& after, const std::string& environment,
-                 const Files& files) {
+                 const Files& files,
+                 const std::function<void(const std::filesystem::path&)>& prepare) {
   for (const auto& [name, bytes] : files) {
     std::ofstream file(directory.Path() / name, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  if (prepare) prepare(directory.Path());
   std::string logs = (directory.Path() / "sanitizer").string();
   std::string command = "cd " + Quote(directory.Path().string()) +
                         " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"

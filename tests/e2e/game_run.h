@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,8 +21,10 @@ struct GameRun {
 
   // Runs the game in `directory`, holding `files` first; `after` runs in the
   // same shell when the game has ended (its exit status is in $status).
+  // `prepare` runs on the directory before the game starts.
   GameRun(int columns, int rows, const std::string& after = "", const std::string& environment = "",
-          const Files& files = {});
+          const Files& files = {},
+          const std::function<void(const std::filesystem::path&)>& prepare = {});
   // Sanitizer reports the game wrote, if any.
   std::string SanitizerReports() const;
 };

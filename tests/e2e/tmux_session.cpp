@@ -109,6 +109,10 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
       limit);
 }
 
+void TmuxSession::PipeOutput(const std::filesystem::path& file) {
+  Tmux("pipe-pane -o -t game " + Quote("cat >> " + Quote(file.string())));
+}
+
 int TmuxSession::PanePid() {
   return std::stoi(Display("#{pane_pid}"));
 }

@@ -39,6 +39,8 @@ class TmuxSession {
                std::chrono::milliseconds limit = std::chrono::seconds(20));
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Appends everything the program writes to the terminal to `file`.
+  void PipeOutput(const std::filesystem::path& file);
   // The process id of the shell running the command.
   int PanePid();
 

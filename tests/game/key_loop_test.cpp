@@ -228,3 +228,81 @@ TEST(KeyLoop, EveryPassAsksForTheKeypadArrowsFirst) {
 
 }  // namespace
 }  // namespace talvorin::testing
+
+namespace talvorin::testing {
+namespace {
+
+TEST(KeyLoop, TheKeyThatEndsATimeOutIsHandledAfterwards) {
+  struct Case {
+    const char* name;
+    KeyText key;
+    const char* board;  // after the pass
+    int move_count;
+    SoundRecord last;  // the last sound of the pass
+  } const cases[] = {
+      {"an arrow makes its move", ExtendedKey(Scan::Right), "PLAN#E", 1, {50, 2, false, 0}},
+      {"F9 starts no second pause", ExtendedKey(Scan::F9), "PLANE#", 0, {2500, 2, false, 0}},
+      {"F10 does not reset the records", ExtendedKey(Scan::F10), "PLANE#", 0, {2500, 2, false, 0}},
+      {"F2 opens no peek window", ExtendedKey(Scan::F2), "PLANE#", 0, {2500, 2, false, 0}},
+      {"a letter", OrdinaryKey('x'), "PLANE#", 0, {2500, 3, false, 0}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    GameWorld world;
+    LayBoard(world, "PLANE#");
+    world.face.Type(ExtendedKey(Scan::F9));
+    world.face.Wait(5);
+    world.face.Type(test.key);
+    world.face.Wait(0.2);
+    try {
+      KeyLoop(world.game);
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(Board(world), test.board);
+    EXPECT_EQ(world.game.MoveCount, test.move_count);
+    EXPECT_EQ(world.game.MoveRecord, 0);
+    ASSERT_GE(world.face.Sounds().size(), 2u);
+    EXPECT_EQ(world.face.Sounds()[0], (SoundRecord{500, 5, false, 0})) << "the pause's tone";
+    EXPECT_EQ(world.face.Sounds().back(), test.last);
+    EXPECT_EQ(world.console.Screen().VisiblePage(), 0);
+  }
+}
+
+TEST(KeyLoop, EscEndingATimeOutEndsTheProgram) {
+  GameWorld world;
+  LayBoard(world, "PLANE#");
+  world.face.Type(ExtendedKey(Scan::F9));
+  world.face.Wait(5);
+  world.face.Type(OrdinaryKey(Key::Escape));
+  EXPECT_THROW(KeyLoop(world.game), ProgramEnd);
+}
+
+TEST(KeyLoop, F1ShowsTheHelpAndF2ThePeekWindow) {
+  struct Case {
+    const char* name;
+    KeyText key;
+    int visible_page;
+  } const cases[] = {
+      {"F1", ExtendedKey(Scan::F1), 1},
+      {"F2", ExtendedKey(Scan::F2), 7},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    GameWorld world;
+    LayBoard(world, "PLANE#");
+    world.game.SolvedBoard = "PLANE\xDB";
+    world.game.PeekLetters = "PLANE";
+    world.face.Type(test.key);
+    world.face.Wait(1);
+    int visible = -1;
+    world.face.when_script_ends = [&] { visible = world.console.Screen().VisiblePage(); };
+    try {
+      KeyLoop(world.game);
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(visible, test.visible_page);
+  }
+}
+
+}  // namespace
+}  // namespace talvorin::testing
