@@ -18,55 +18,59 @@ void Put(TextConsole& console, int row, int column, const std::string& text) {
   console.WriteLine(text);
 }
 
-void TwoRecordsScreen(TextConsole& console) {
-  console.SetColour(4, 0);
-  Put(console, 5, 8, Blocks(24));
-  Put(console, 7, 8, Blocks(24));
-  console.SetColour(4, 2);
-  Put(console, 6, 8, "  YOU HOLD TWO RECORDS  ");
-  console.SetColour(14, 0);
-  Put(console, 10, 3, "You used the LEAST NUMBER of Moves");
-  Put(console, 12, 7, "and solved the puzzle in the");
-  Put(console, 14, 11, "FASTEST TIME EVER!!");
-  console.SetColour(1, 0);
-  Put(console, 16, 12, Blocks(17));
-  Put(console, 18, 12, Blocks(17));
-  Put(console, 20, 12, Blocks(17));
-  console.SetColour(4, 1);
-  Put(console, 17, 12, " CONGRATULATIONS ");
-  Put(console, 19, 12, " CONGRATULATIONS ");
-}
+// One line of a result screen, written with WriteLine; a text of blocks
+// is given by its length.
+struct ScreenLine {
+  int row;
+  int column;
+  int foreground;
+  int background;
+  const char* text;
+  int blocks;
+};
 
-void MovesRecordScreen(TextConsole& console) {
-  console.SetColour(4, 0);
-  Put(console, 5, 8, Blocks(27));
-  Put(console, 7, 8, Blocks(27));
-  console.SetColour(4, 3);
-  Put(console, 6, 8, " YOU HOLD THE MOVES RECORD ");
-  console.SetColour(14, 0);
-  Put(console, 10, 6, "You solved the puzzle with the");
-  Put(console, 12, 7, "LEAST NUMBER of Moves, ever.");
-  console.SetColour(1, 0);
-  Put(console, 16, 12, Blocks(17));
-  Put(console, 18, 12, Blocks(17));
-  console.SetColour(4, 2);
-  Put(console, 17, 12, " CONGRATULATIONS ");
-}
+constexpr ScreenLine kTwoRecords[] = {
+    {5, 8, 4, 0, nullptr, 24},
+    {7, 8, 4, 0, nullptr, 24},
+    {6, 8, 4, 2, "  YOU HOLD TWO RECORDS  ", 0},
+    {10, 3, 14, 0, "You used the LEAST NUMBER of Moves", 0},
+    {12, 7, 14, 0, "and solved the puzzle in the", 0},
+    {14, 11, 14, 0, "FASTEST TIME EVER!!", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {20, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
+    {19, 12, 4, 1, " CONGRATULATIONS ", 0},
+};
 
-void SpeedRecordScreen(TextConsole& console) {
-  console.SetColour(4, 0);
-  Put(console, 5, 8, Blocks(27));
-  Put(console, 7, 8, Blocks(27));
-  console.SetColour(4, 2);
-  Put(console, 6, 8, " YOU HOLD THE SPEED RECORD ");
-  console.SetColour(14, 0);
-  Put(console, 10, 7, "You solved the puzzle in the");
-  Put(console, 12, 11, "FASTEST TIME, ever.");
-  console.SetColour(1, 0);
-  Put(console, 16, 12, Blocks(17));
-  Put(console, 18, 12, Blocks(17));
-  console.SetColour(4, 1);
-  Put(console, 17, 12, " CONGRATULATIONS ");
+constexpr ScreenLine kMovesRecord[] = {
+    {5, 8, 4, 0, nullptr, 27},
+    {7, 8, 4, 0, nullptr, 27},
+    {6, 8, 4, 3, " YOU HOLD THE MOVES RECORD ", 0},
+    {10, 6, 14, 0, "You solved the puzzle with the", 0},
+    {12, 7, 14, 0, "LEAST NUMBER of Moves, ever.", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 2, " CONGRATULATIONS ", 0},
+};
+
+constexpr ScreenLine kSpeedRecord[] = {
+    {5, 8, 4, 0, nullptr, 27},
+    {7, 8, 4, 0, nullptr, 27},
+    {6, 8, 4, 2, " YOU HOLD THE SPEED RECORD ", 0},
+    {10, 7, 14, 0, "You solved the puzzle in the", 0},
+    {12, 11, 14, 0, "FASTEST TIME, ever.", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
+};
+
+template <std::size_t N>
+void DrawLines(TextConsole& console, const ScreenLine (&lines)[N]) {
+  for (const ScreenLine& line : lines) {
+    console.SetColour(line.foreground, line.background);
+    Put(console, line.row, line.column, line.text ? std::string(line.text) : Blocks(line.blocks));
+  }
 }
 
 void WellDoneScreen(Game& game) {
@@ -140,13 +144,13 @@ void ShowResultScreen(Game& game, GameResult result) {
   TextConsole& console = game.console;
   switch (result) {
     case GameResult::TwoRecords:
-      TwoRecordsScreen(console);
+      DrawLines(console, kTwoRecords);
       break;
     case GameResult::MovesRecord:
-      MovesRecordScreen(console);
+      DrawLines(console, kMovesRecord);
       break;
     case GameResult::SpeedRecord:
-      SpeedRecordScreen(console);
+      DrawLines(console, kSpeedRecord);
       break;
     case GameResult::WellDone:
       WellDoneScreen(game);

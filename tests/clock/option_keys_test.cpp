@@ -28,20 +28,6 @@ struct BoardCell {
 constexpr BoardCell kBoardCells[] = {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}, {11, 22}};
 constexpr char kBoard[] = "VLAOT\xDB";
 
-std::vector<std::string> SoundsHeard(const MemoryFace& face) {
-  std::vector<std::string> heard;
-  for (const SoundRecord& sound : face.Sounds()) {
-    std::ostringstream text;
-    if (sound.beep) {
-      text << "beep";
-    } else {
-      text << "tone " << sound.frequency << "/" << sound.ticks;
-    }
-    heard.push_back(text.str());
-  }
-  return heard;
-}
-
 bool IsBoardCell(int row, int column) {
   for (const BoardCell& cell : kBoardCells) {
     if (cell.row == row && cell.column == column) return true;

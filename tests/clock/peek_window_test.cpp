@@ -21,20 +21,6 @@ namespace {
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
 constexpr CursorPosition kParked{9, 19};
 
-std::vector<std::string> SoundsHeard(const MemoryFace& face) {
-  std::vector<std::string> heard;
-  for (const SoundRecord& sound : face.Sounds()) {
-    std::ostringstream text;
-    if (sound.beep) {
-      text << "beep";
-    } else {
-      text << "tone " << sound.frequency << "/" << sound.ticks;
-    }
-    heard.push_back(text.str());
-  }
-  return heard;
-}
-
 // A game of "TALVOR" in mid-play: the peek page holds its empty grid, the
 // play page its scrambled board with the blank top left and the cursor
 // beside it, and the clock has counted to 00:07.

@@ -22,20 +22,6 @@ namespace {
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
 constexpr CursorPosition kParked{11, 21};
 
-std::vector<std::string> SoundsHeard(const MemoryFace& face) {
-  std::vector<std::string> heard;
-  for (const SoundRecord& sound : face.Sounds()) {
-    std::ostringstream text;
-    if (sound.beep) {
-      text << "beep";
-    } else {
-      text << "tone " << sound.frequency << "/" << sound.ticks;
-    }
-    heard.push_back(text.str());
-  }
-  return heard;
-}
-
 // A play page in mid-game: legend, letters on the board, the cursor beside
 // the blank at row 11, column 20, and a clock that has counted to 00:07.
 struct PauseWorld : GameWorld {

@@ -78,6 +78,20 @@ std::string ColourAt(const ScreenModel& screen, int page, int row, int column) {
   return text;
 }
 
+std::vector<std::string> SoundsHeard(const MemoryFace& face) {
+  std::vector<std::string> heard;
+  for (const SoundRecord& sound : face.Sounds()) {
+    std::ostringstream text;
+    if (sound.beep) {
+      text << "beep";
+    } else {
+      text << "tone " << sound.frequency << "/" << sound.ticks;
+    }
+    heard.push_back(text.str());
+  }
+  return heard;
+}
+
 std::string PuzzleRecord(std::string_view answer, std::string_view clue) {
   std::string record(answer);
   record.resize(6, ' ');

@@ -51,6 +51,9 @@ std::string Utf8(std::string_view cp437);
 // The colours of a cell as "fg/bg", with "+blink" when it blinks.
 std::string ColourAt(const ScreenModel& screen, int page, int row, int column);
 
+// Every sound so far as text: "tone 2000/3" or "beep", in order.
+std::vector<std::string> SoundsHeard(const MemoryFace& face);
+
 // A puzzle record: the answer and the clue, padded with spaces to 26 bytes.
 std::string PuzzleRecord(std::string_view answer, std::string_view clue);
 
