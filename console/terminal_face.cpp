@@ -65,9 +65,10 @@ int AnsiOrder(int colour) {
   return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
 
-// How long an idle poll waits for input: far below a clock tick, long
-// enough that an idle game costs next to nothing.
-constexpr int kPollMilliseconds = 20;
+// How long an idle poll waits for input: within one clock tick, so the clock
+// never shows a second late, and long enough that an idle game costs next
+// to nothing. A key ends the wait at once.
+constexpr int kPollMilliseconds = 50;
 
 const char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
