@@ -100,6 +100,37 @@ TEST(Terminal, EverySignalRestoresTheTerminalAndExitsWithItsNumber) {
   }
 }
 
+TEST(Terminal, WithoutUnicodeOrManyColoursTheGameStillDrawsItsBoxes) {
+  // The locale comes after the harness's own in the environment, so it wins.
+  GameRun run(80, 25, "", "LANG=C LC_ALL=C TERM=xterm", {{"qelvtar.rnd", PuzzleFile()}});
+  TmuxSession& session = *run.session;
+  ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
+  // The title's double border in the terminal's line drawing (which
+  // capture-pane shows by its letters).
+  std::vector<std::string> rows = session.Capture();
+  EXPECT_EQ(rows[0].substr(0, 4), " lqq") << rows[0];
+  EXPECT_EQ(rows[1].substr(0, 2), " x") << rows[1];
+  // Eight colours: yellow is brown made bold, blue the ANSI blue.
+  std::string styled = session.CaptureWithEscapes();
+  EXPECT_TRUE(Contains(styled, "\033[1m")) << styled;
+  EXPECT_TRUE(Contains(styled, "44m")) << styled;
+  session.SendKeys({"Escape"});
+  EXPECT_TRUE(session.WaitForText("T y p e   < F 7 >   t o   s t a r t"))
+      << Join(session.Capture());
+  EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+TEST(Terminal, AFileThatCannotBeOpenedEndsTheStartWithItsNameAndTheReason) {
+  GameRun run(80, 25, "echo STATUS=$status; sleep 60", "", {{"qelvtar.rnd", PuzzleFile()}},
+              [](const std::filesystem::path& directory) {
+                std::filesystem::create_directory(directory / "qelvtar.spd");
+              });
+  EXPECT_TRUE(run.session->WaitForText("STATUS=1")) << Join(run.session->Capture());
+  EXPECT_TRUE(run.session->WaitForText("talvorin: qelvtar.spd: Is a directory"))
+      << Join(run.session->Capture());
+  EXPECT_EQ(run.session->Display("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
 TEST(Terminal, RefusesToRunWithoutATerminal) {
   TemporaryDirectory directory;
   std::string output = RunCommand("cd " + Quote(directory.Path().string()) + " && " +
