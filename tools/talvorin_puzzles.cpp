@@ -1,8 +1,11 @@
 // talvorin-puzzles: turns the readable puzzle list into the game's puzzle
-// file, and a puzzle file into C++ source that carries it inside the game.
+// file, a puzzle file into C++ source that carries it inside the game, and
+// a puzzle file back into a list or into a report of how the game reads it.
 //
 //   talvorin-puzzles build LIST -o FILE    list -> file of 26-byte records
 //   talvorin-puzzles embed FILE -o SOURCE  file -> BuiltinPuzzles() source
+//   talvorin-puzzles dump FILE             file -> list on stdout
+//   talvorin-puzzles check FILE            what the game makes of the file
 //
 // A list holds one puzzle a line, WORD<TAB>clue; lines starting with '#' and
 // blank lines are ignored. Output is written under a temporary name in the
@@ -14,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -43,13 +47,24 @@ constexpr char kUsage[] =
     "Usage:\n"
     "  talvorin-puzzles build LIST -o FILE    make a puzzle file from a puzzle list\n"
     "  talvorin-puzzles embed FILE -o SOURCE  make C++ source holding a puzzle file\n"
+    "  talvorin-puzzles dump FILE             print a puzzle file as a puzzle list\n"
+    "  talvorin-puzzles check FILE            report how the game reads a puzzle file\n"
     "  talvorin-puzzles --help                show this help\n"
     "  talvorin-puzzles --version             show the version\n"
     "\n"
     "A puzzle list holds one puzzle a line: the answer, a tab, the clue.\n"
     "The answer is six capital letters A-Z; the clue is 1 to 20 printable\n"
     "ASCII characters, not starting or ending with a space. Lines starting\n"
-    "with '#' and blank lines are ignored.\n";
+    "with '#' and blank lines are ignored.\n"
+    "\n"
+    "dump prints a list that build turns back into the same file. A record\n"
+    "build could not have written is printed with \\xNN for a byte outside\n"
+    "printable ASCII and \\\\ for a backslash, and ends in a tab and a note, so\n"
+    "build refuses the line; a partial last record becomes a final comment.\n"
+    "Such records make dump exit with status 1.\n"
+    "\n"
+    "check exits with status 0 when the game plays every puzzle cleanly and 1\n"
+    "when it finds problems or the game would not start with the file.\n";
 
 struct Puzzle {
   std::string answer;
@@ -279,14 +294,309 @@ int Embed(const Arguments& arguments) {
   return kSuccess;
 }
 
+// The record size, and the blank tile's code and the code the game turns
+// into it when play starts: an answer showing either cannot be played.
+constexpr std::size_t kRecordLength = kAnswerLength + kClueLength;
+constexpr std::size_t kShownLetters = 5;
+constexpr unsigned char kBlankTile = 219;
+constexpr unsigned char kBecomesBlankTile = 251;
+
+bool IsCapital(char character) {
+  return character >= 'A' && character <= 'Z';
+}
+
+bool IsPrintable(char character) {
+  auto code = static_cast<unsigned char>(character);
+  return code >= 32 && code <= 126;
+}
+
+bool IsControl(char character) {
+  auto code = static_cast<unsigned char>(character);
+  return code < 32 || code == 127;
+}
+
+// Bytes as list text: printable ASCII as it is, a backslash as "\\" and any
+// other byte as "\xNN", so the text spells every byte without doubt.
+std::string Escaped(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (char character : bytes) {
+    auto code = static_cast<unsigned char>(character);
+    if (character == '\\') {
+      text += "\\\\";
+    } else if (IsPrintable(character)) {
+      text += character;
+    } else {
+      text += "\\x";
+      text += kDigits[code >> 4];
+      text += kDigits[code & 0x0F];
+    }
+  }
+  return text;
+}
+
+// The clue as build reads it from a list: the padding spaces removed.
+std::string_view TrimmedClue(std::string_view clue) {
+  std::size_t end = clue.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : clue.substr(0, end + 1);
+}
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// Ascending numbers as "2, 5, 7-9".
+std::string NumberList(const std::vector<std::size_t>& numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t last = i;
+    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(numbers[i]);
+    if (last > i) text += "-" + std::to_string(numbers[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
+}
+
+// Prints the puzzle file as a list. A record build would write from its own
+// line is printed as that line; any other is printed escaped with a note
+// after a second tab, which build refuses, so a dump never builds into a
+// different file without a word.
+int Dump(const Arguments& arguments) {
+  std::string bytes = ReadWholeFile(arguments.input);
+  std::string_view all(bytes);
+  std::size_t whole = bytes.size() / kRecordLength;
+  std::size_t tail = bytes.size() % kRecordLength;
+  std::map<std::string_view, std::size_t> first_record;  // answer -> its first record
+  std::vector<std::size_t> unbuildable;
+  std::string list;
+
+  for (std::size_t index = 0; index < whole; ++index) {
+    std::size_t number = index + 1;
+    std::string_view answer = all.substr(index * kRecordLength, kAnswerLength);
+    std::string_view clue =
+        TrimmedClue(all.substr(index * kRecordLength + kAnswerLength, kClueLength));
+    std::vector<std::string> reasons;
+    bool capitals = std::all_of(answer.begin(), answer.end(), IsCapital);
+    if (!capitals) reasons.push_back("answer is not six capital letters A-Z");
+    if (clue.empty()) {
+      reasons.push_back("empty clue");
+    } else {
+      if (!std::all_of(clue.begin(), clue.end(), IsPrintable)) {
+        reasons.push_back("clue has bytes outside printable ASCII");
+      }
+      if (clue.front() == ' ') reasons.push_back("clue starts with a space");
+    }
+    if (capitals) {
+      auto [seen, is_new] = first_record.emplace(answer, number);
+      if (!is_new) reasons.push_back("answer repeats record " + std::to_string(seen->second));
+    }
+    if (number > kMaximumPuzzles) {
+      reasons.push_back("more than " + std::to_string(kMaximumPuzzles) + " puzzles");
+    }
+
+    if (reasons.empty()) {
+      list.append(answer).append("\t").append(clue).append("\n");
+    } else {
+      list += Escaped(answer) + "\t" + Escaped(clue) + "\t# record " + std::to_string(number) +
+              ": " + Joined(reasons, "; ") + "\n";
+      unbuildable.push_back(number);
+    }
+  }
+  if (tail > 0) {
+    // Its spaces at the end are real bytes, not padding: they are spelled
+    // out so that they can be seen.
+    std::string_view part = all.substr(whole * kRecordLength);
+    std::string_view kept = TrimmedClue(part);
+    std::string spaces;
+    for (std::size_t i = kept.size(); i < part.size(); ++i) spaces += "\\x20";
+    list +=
+        "# partial record of " + std::to_string(tail) + " bytes: " + Escaped(kept) + spaces + "\n";
+    unbuildable.push_back(whole + 1);
+  }
+  std::cout << list << std::flush;
+
+  if (bytes.empty()) throw Failure{arguments.input + ": no records; build never writes that"};
+  if (unbuildable.empty()) return kSuccess;
+  throw Failure{arguments.input + ": " + (unbuildable.size() == 1 ? "record " : "records ") +
+                NumberList(unbuildable) + " cannot be rebuilt by build (see the notes)"};
+}
+
+// How many puzzles the game counts in a file of `length` bytes: the length
+// in records rounded to the nearest, a half record to the even count.
+std::size_t GameCount(std::size_t length) {
+  std::size_t whole = length / kRecordLength;
+  std::size_t rest = length % kRecordLength;
+  bool rounds_up = rest * 2 > kRecordLength || (rest * 2 == kRecordLength && whole % 2 == 1);
+  return whole + (rounds_up ? 1 : 0);
+}
+
+// The line saying how the game counts the puzzles of a file, and whether
+// the count itself is a problem: no puzzles, or bytes no puzzle uses.
+std::string CountLine(std::size_t length, bool& problem) {
+  std::size_t whole = length / kRecordLength;
+  std::size_t rest = length % kRecordLength;
+  std::size_t count = GameCount(length);
+  std::string size = std::to_string(length) + " bytes: ";
+  problem = true;
+  if (count == 0) {
+    return size + std::to_string(kRecordLength / 2) +
+           " bytes or fewer: the game will not start (it holds no puzzles)";
+  }
+  if (rest == 0) {
+    problem = false;
+    return std::to_string(kRecordLength) + " x " + std::to_string(whole) + " = " + size +
+           Plural(count, "puzzle", "puzzles");
+  }
+  std::string line = size + Plural(whole, "whole record", "whole records") + " and " +
+                     Plural(rest, "more byte", "more bytes") + ": the game counts " +
+                     std::to_string(count) + " (";
+  if (rest * 2 == kRecordLength) line += "half a record rounds to the even count; ";
+  // A padded record is reported by its zero bytes, not as a count problem.
+  if (count > whole) {
+    problem = false;
+    return line + "the last read padded with zero bytes)";
+  }
+  return line + "the last " + Plural(rest, "byte is", "bytes are") + " ignored)";
+}
+
+// Positions (from 1) of the bytes of `field` for which `test` holds.
+template <typename Test>
+std::vector<std::size_t> PositionsWhere(std::string_view field, Test test) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (test(static_cast<unsigned char>(field[i]))) positions.push_back(i + 1);
+  }
+  return positions;
+}
+
+std::string Uppercase(std::string_view text) {
+  std::string upper(text);
+  for (char& character : upper) {
+    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The problems of one record as the game reads it. Only the first five
+// letters of the answer reach the board, so only they are checked.
+std::vector<std::string> RecordProblems(std::string_view record, std::size_t number,
+                                        std::map<std::string, std::size_t>& first_board) {
+  std::string_view shown = record.substr(0, kShownLetters);
+  std::string_view clue = record.substr(kAnswerLength, kClueLength);
+  std::vector<std::string> problems;
+  auto letters = [](const std::vector<std::size_t>& positions) {
+    return (positions.size() == 1 ? "letter " : "letters ") + NumberList(positions);
+  };
+  auto positions = [](const std::vector<std::size_t>& where) {
+    return (where.size() == 1 ? "position " : "positions ") + NumberList(where);
+  };
+
+  for (unsigned char tile : {kBlankTile, kBecomesBlankTile}) {
+    std::vector<std::size_t> at =
+        PositionsWhere(shown, [&](unsigned char code) { return code == tile; });
+    if (at.empty()) continue;
+    problems.push_back("the board cannot show it: code " + std::to_string(tile) + " as " +
+                       letters(at) +
+                       (tile == kBlankTile ? " is the blank tile"
+                                           : " turns into the blank tile when play starts"));
+  }
+  std::vector<std::size_t> zero =
+      PositionsWhere(shown, [](unsigned char code) { return code == 0; });
+  if (!zero.empty()) {
+    problems.push_back("zero byte in the answer as " + letters(zero) +
+                       ", shown as a blank-looking cell");
+  }
+  std::vector<std::size_t> control = PositionsWhere(
+      shown, [](unsigned char code) { return code != 0 && IsControl(static_cast<char>(code)); });
+  if (!control.empty()) {
+    problems.push_back("control byte in the answer as " + letters(control) +
+                       ", shown as a blank-looking cell");
+  }
+  std::vector<std::size_t> unusual = PositionsWhere(shown, [](unsigned char code) {
+    return !IsCapital(static_cast<char>(code)) && !IsControl(static_cast<char>(code)) &&
+           code != kBlankTile && code != kBecomesBlankTile;
+  });
+  if (!unusual.empty()) {
+    problems.push_back("answer not A-Z: " + letters(unusual) + " (legal but unusual)");
+  }
+
+  zero = PositionsWhere(clue, [](unsigned char code) { return code == 0; });
+  if (!zero.empty()) problems.push_back("zero byte in the clue at " + positions(zero));
+  control = PositionsWhere(
+      clue, [](unsigned char code) { return code != 0 && IsControl(static_cast<char>(code)); });
+  if (!control.empty()) problems.push_back("control byte in the clue at " + positions(control));
+  if (TrimmedClue(clue).empty()) problems.push_back("empty clue");
+
+  auto [seen, is_new] = first_board.emplace(std::string(shown), number);
+  if (!is_new) {
+    problems.push_back("duplicate answer: the board shows the same letters as record " +
+                       std::to_string(seen->second));
+  }
+  if (Uppercase(clue).find(Uppercase(shown)) != std::string::npos) {
+    problems.push_back("the clue contains the answer");
+  }
+  return problems;
+}
+
+// Reports on stdout how the game reads the file: its length, the puzzle
+// count and why, then every problem as "record N (ANSWER): what".
+int Check(const Arguments& arguments) {
+  std::string bytes = ReadWholeFile(arguments.input);
+  std::size_t count = GameCount(bytes.size());
+  std::size_t problems = 0;
+  bool count_problem = false;
+  std::ostringstream report;
+  report << arguments.input << ": " << CountLine(bytes.size(), count_problem) << "\n";
+  if (count_problem) ++problems;
+  if (count > kMaximumPuzzles) {
+    report << "more than " << kMaximumPuzzles << " puzzles: the game plays the first "
+           << kMaximumPuzzles << "\n";
+    ++problems;
+    count = kMaximumPuzzles;
+  }
+
+  std::map<std::string, std::size_t> first_board;
+  for (std::size_t index = 0; index < count; ++index) {
+    std::string record = bytes.substr(index * kRecordLength, kRecordLength);
+    record.resize(kRecordLength, '\0');
+    std::size_t number = index + 1;
+    for (const std::string& problem : RecordProblems(record, number, first_board)) {
+      report << "record " << number << " (" << Escaped(record.substr(0, kAnswerLength))
+             << "): " << problem << "\n";
+      ++problems;
+    }
+  }
+  if (problems == 0) {
+    report << "no problems: the game plays every puzzle cleanly\n";
+  } else {
+    report << Plural(problems, "problem", "problems") << "\n";
+  }
+  std::cout << report.str() << std::flush;
+  return problems == 0 ? kSuccess : kBadInput;
+}
+
 struct Subcommand {
   std::string_view name;
   int (*run)(const Arguments&);
+  bool writes_file;  // takes -o OUTPUT
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"build", Build},
-    {"embed", Embed},
+    {"build", Build, true},
+    {"embed", Embed, true},
+    {"dump", Dump, false},
+    {"check", Check, false},
 };
 
 int UsageError(const std::string& problem) {
@@ -294,15 +604,16 @@ int UsageError(const std::string& problem) {
   return kBadUsage;
 }
 
-// Takes "INPUT -o OUTPUT" in either order; anything else is bad usage.
+// Takes "INPUT -o OUTPUT" in either order, or only "INPUT" for a subcommand
+// that writes no file; anything else is bad usage.
 std::optional<Arguments> ParseArguments(const std::vector<std::string_view>& words,
-                                        std::string& problem) {
+                                        bool wants_output, std::string& problem) {
   Arguments arguments;
   bool have_input = false;
   bool have_output = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string_view word = words[i];
-    if (word == "-o") {
+    if (word == "-o" && wants_output) {
       if (have_output) {
         problem = "-o given twice";
         return std::nullopt;
@@ -328,7 +639,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string_view>& wor
     problem = "missing input file";
     return std::nullopt;
   }
-  if (!have_output) {
+  if (wants_output && !have_output) {
     problem = "missing -o OUTPUT";
     return std::nullopt;
   }
@@ -349,7 +660,8 @@ int Main(const std::vector<std::string_view>& words) {
     if (words[0] != subcommand.name) continue;
     std::string problem;
     std::optional<Arguments> arguments =
-        ParseArguments(std::vector<std::string_view>(words.begin() + 1, words.end()), problem);
+        ParseArguments(std::vector<std::string_view>(words.begin() + 1, words.end()),
+                       subcommand.writes_file, problem);
     if (!arguments) return UsageError(problem);
     try {
       return subcommand.run(*arguments);
