@@ -68,8 +68,12 @@ int WriteFully(int descriptor, const char* buffer, size_t size, off_t offset) {
   return 0;
 }
 
+// A file that cannot be synced at all (a character device such as /dev/null,
+// a pipe) reports EINVAL or EROFS; what was written to it is as durable as it
+// will ever be, so that is no failure.
 int SyncData(int descriptor) {
   while (fdatasync(descriptor) != 0) {
+    if (errno == EINVAL || errno == EROFS) return 0;
     if (errno != EINTR) return errno;
   }
   return 0;

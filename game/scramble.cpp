@@ -46,6 +46,12 @@ void ChooseScrambleColour(Game& game, int colour_counter) {
   if (chosen) console.SetColour(foreground, background);
 }
 
+// Walks tried before the last one is taken as it is. A board that repeats
+// codes (a puzzle file of blocks, say) can leave the walk unable to change
+// the first two cells; an ordinary word is rejected ten times in a row about
+// once in 10^15 games.
+constexpr int kScrambleAttempts = 10;
+
 }  // namespace
 
 BoardCell CellPosition(const Game& game, int cell) {
@@ -56,7 +62,7 @@ BoardCell CellPosition(const Game& game, int cell) {
 
 void ScrambleBoard(Game& game) {
   TextConsole& console = game.console;
-  for (;;) {
+  for (int attempt = 1;; ++attempt) {
     int colour_counter = 0;
     game.ScrambledBoard.clear();
     int length = RandomPick(game, 2) == 1 ? 73 : 74;
@@ -97,6 +103,7 @@ void ScrambleBoard(Game& game) {
       std::swap(cells[static_cast<std::size_t>(blank)], cells[static_cast<std::size_t>(neighbour)]);
     }
     if (game.ScrambledBoard.substr(0, 2) != game.SolvedBoard.substr(0, 2)) return;
+    if (attempt == kScrambleAttempts) return;
   }
 }
 
