@@ -75,6 +75,25 @@ std::u32string Board(const std::vector<std::string>& rows) {
   return board;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::u32string CountField(const std::vector<std::string>& rows) {
+  std::u32string count;
+  for (int column = 19; column <= 22; ++column) count += PageCell(rows, 21, column);
+  return count;
+}
+
+std::u32string CountText(int moves) {
+  std::string text = std::to_string(moves);
+  text.insert(0, 4 - text.size(), ' ');
+  return std::u32string(text.begin(), text.end());
+}
+
 void ReachStartPrompt(TmuxSession& session) {
   if (!session.WaitForText("Type the Esc key to begin :")) {
     throw std::runtime_error("no title:\n" + Join(session.Capture()));

@@ -42,6 +42,15 @@ char32_t PageCell(const std::vector<std::string>& rows, int row, int column);
 // The six board cells in reading order, as the screen shows them.
 std::u32string Board(const std::vector<std::string>& rows);
 
+// The bytes of a file, or "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// The move count field of the play page (row 21, columns 19-22).
+std::u32string CountField(const std::vector<std::string>& rows);
+
+// The count field as it shows `moves`.
+std::u32string CountText(int moves);
+
 // Esc at the title, then waits for the start prompt of the first game.
 void ReachStartPrompt(TmuxSession& session);
 

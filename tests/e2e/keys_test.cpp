@@ -26,12 +26,6 @@ void StartPlaying(TmuxSession& session) {
   ASSERT_TRUE(session.WaitForText(kClue)) << Join(session.Capture());
 }
 
-std::u32string CountField(const std::vector<std::string>& rows) {
-  std::u32string count;
-  for (int column = 19; column <= 22; ++column) count += PageCell(rows, 21, column);
-  return count;
-}
-
 bool CountShows(TmuxSession& session, const std::u32string& count) {
   return session.WaitFor(
       [&](const std::vector<std::string>& rows) { return CountField(rows) == count; });

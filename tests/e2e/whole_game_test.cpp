@@ -15,13 +15,6 @@
 namespace talvorin::testing {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // The board as the solver takes it: letters as they are, '#' the blank.
 std::string SolverBoard(const std::u32string& cells) {
   std::string board;
@@ -29,25 +22,11 @@ std::string SolverBoard(const std::u32string& cells) {
   return board;
 }
 
-const char* KeyName(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return "Up";
-    case Arrow::Down:
-      return "Down";
-    case Arrow::Left:
-      return "Left";
-    case Arrow::Right:
-      return "Right";
-  }
-  return "";
-}
-
 // Plays the arrows one by one, each after the count shows the last.
 void PlayMoves(TmuxSession& session, const std::vector<Arrow>& arrows) {
   int made = 0;
   for (Arrow arrow : arrows) {
-    session.SendKeys({KeyName(arrow)});
+    session.SendKeys({ArrowKeyName(arrow)});
     ++made;
     std::string count = std::to_string(made);
     bool counted = session.WaitFor(

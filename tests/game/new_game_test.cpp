@@ -38,14 +38,6 @@ void ScriptToPrompt(GameWorld& world) {
   world.face.Wait(30);
 }
 
-std::string BoardOnScreen(const GameWorld& world) {
-  std::string cells;
-  for (int k = 0; k < 6; ++k) {
-    cells += static_cast<char>(world.console.ReadCell(kCellRows[k], kCellColumns[k]));
-  }
-  return cells;
-}
-
 int CountSounds(const GameWorld& world, int frequency, bool beep) {
   return static_cast<int>(std::count_if(world.face.Sounds().begin(), world.face.Sounds().end(),
                                         [&](const SoundRecord& sound) {
@@ -70,7 +62,7 @@ TEST(NewGame, WaitsAtTheStartPromptWithTheBoardHidden) {
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(ColourAt(screen, 0, kCellRows[k], kCellColumns[k]), "0/0") << "cell " << k + 1;
   }
-  EXPECT_EQ(BoardOnScreen(world), world.game.ScrambledBoard);
+  EXPECT_EQ(BoardOnScreen(world.console), world.game.ScrambledBoard);
   EXPECT_EQ(CellsText(screen, 0, 21, 19, 22), "   0");
   EXPECT_EQ(world.game.SolvedBoard, "PLANE\xDB");
   // The peek page holds its grid and its two hints.
@@ -92,7 +84,7 @@ TEST(NewGame, TheStartKeyShowsTheBoardTheClueAndParksTheCursor) {
 
   const ScreenModel& screen = world.console.Screen();
   const std::string& scrambled = world.game.ScrambledBoard;
-  EXPECT_EQ(BoardOnScreen(world), scrambled);
+  EXPECT_EQ(BoardOnScreen(world.console), scrambled);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(ColourAt(screen, 0, kCellRows[k], kCellColumns[k]), "2/0") << "cell " << k + 1;
   }
@@ -189,7 +181,7 @@ TEST(NewGame, ASmallSquareRootSignOnTheBoardBecomesABlockToo) {
   world.face.Type(kF7);
   world.face.Wait(1);
   RunUntilScriptEnds(world);
-  std::string board = BoardOnScreen(world);
+  std::string board = BoardOnScreen(world.console);
   EXPECT_EQ(std::count(board.begin(), board.end(), '\xDB'), 2) << Utf8(board);
   EXPECT_EQ(board.find('\xFB'), std::string::npos);
   int later = static_cast<int>(board.rfind('\xDB'));

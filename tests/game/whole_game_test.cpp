@@ -15,30 +15,6 @@
 namespace talvorin::testing {
 namespace {
 
-constexpr int kCellRows[6] = {9, 9, 9, 11, 11, 11};
-constexpr int kCellColumns[6] = {18, 20, 22, 18, 20, 22};
-
-KeyText ArrowKey(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return ExtendedKey(Scan::Up);
-    case Arrow::Down:
-      return ExtendedKey(Scan::Down);
-    case Arrow::Left:
-      return ExtendedKey(Scan::Left);
-    case Arrow::Right:
-      return ExtendedKey(Scan::Right);
-  }
-  return "";
-}
-
-std::string BoardOnScreen(const GameWorld& world) {
-  std::string cells;
-  for (int k = 0; k < 6; ++k) {
-    cells += static_cast<char>(world.console.ReadCell(kCellRows[k], kCellColumns[k]));
-  }
-  return cells;
-}
 
 // Drives the program from stage to stage: each stage runs when the script
 // has been used up and types what comes next.
@@ -65,8 +41,8 @@ class Player {
   // Solves the board on the screen, a move every `pace` seconds.
   void SolveBoard(double pace = 0.5) {
     std::optional<std::vector<Arrow>> arrows =
-        Solve(BoardOnScreen(world_), world_.game.SolvedBoard, '\xDB');
-    ASSERT_TRUE(arrows.has_value()) << Utf8(BoardOnScreen(world_));
+        Solve(BoardOnScreen(world_.console), world_.game.SolvedBoard, '\xDB');
+    ASSERT_TRUE(arrows.has_value()) << Utf8(BoardOnScreen(world_.console));
     moves_ = static_cast<int>(arrows->size());
     for (Arrow arrow : *arrows) {
       world_.face.Type(ArrowKey(arrow));
@@ -97,10 +73,6 @@ class Player {
 
 std::string PlanetFile() {
   return PuzzleRecord("PLANET", "Earth or Mars");
-}
-
-std::string MovesBytes(int moves) {
-  return std::string{static_cast<char>(moves & 0xFF), static_cast<char>((moves >> 8) & 0xFF), ' '};
 }
 
 TEST(WholeGame, FirstRunSolvedShowsWellDoneAndWritesNoRecord) {
@@ -160,7 +132,7 @@ TEST(WholeGame, AfterAResetBothRecordsAreSetAndPlayAgainShowsThem) {
 
   ASSERT_EQ(result.size(), 25u);
   EXPECT_NE(result[5].find("  YOU HOLD TWO RECORDS  "), std::string::npos) << result[5];
-  EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesBytes(player.Moves()));
+  EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(player.Moves()));
   std::string time = world.folder.ReadFile("qelvtar.spd");
   ASSERT_EQ(time.size(), 5u);
   EXPECT_EQ(time.substr(0, 3), "00:");
@@ -183,7 +155,7 @@ TEST(WholeGame, AKeyTypedDuringTheCelebrationAnswersTheQuestion) {
   int games_started = 0;
   player.Then([&] {
     std::optional<std::vector<Arrow>> arrows =
-        Solve(BoardOnScreen(world), world.game.SolvedBoard, '\xDB');
+        Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
     ASSERT_TRUE(arrows.has_value());
     for (Arrow arrow : *arrows) {
       world.face.Type(ArrowKey(arrow));

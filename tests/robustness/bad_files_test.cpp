@@ -28,28 +28,6 @@ constexpr char kBlock = '\xDB';
 constexpr int kCellRows[6] = {9, 9, 9, 11, 11, 11};
 constexpr int kCellColumns[6] = {18, 20, 22, 18, 20, 22};
 
-KeyText ArrowKey(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return ExtendedKey(Scan::Up);
-    case Arrow::Down:
-      return ExtendedKey(Scan::Down);
-    case Arrow::Left:
-      return ExtendedKey(Scan::Left);
-    case Arrow::Right:
-      return ExtendedKey(Scan::Right);
-  }
-  return "";
-}
-
-std::string BoardOnScreen(const GameWorld& world) {
-  std::string cells;
-  for (int k = 0; k < 6; ++k) {
-    cells += static_cast<char>(world.console.ReadCell(kCellRows[k], kCellColumns[k]));
-  }
-  return cells;
-}
-
 // The cell the key loop moves letters into: the one left of the cursor.
 int CursorCell(const GameWorld& world) {
   int row = world.console.CursorRow() == kCellRows[0] ? 0 : 1;
@@ -108,10 +86,6 @@ std::string Bytes(int first, int count) {
 const std::string kPlanet = PuzzleRecord("PLANET", "Earth or Mars");
 const std::string kMoveResetBytes = "\xE7\x03 ";
 const std::string kSpeedResetBytes = "59:59";
-
-std::string MovesBytes(int moves) {
-  return std::string{static_cast<char>(moves & 0xFF), static_cast<char>((moves >> 8) & 0xFF), ' '};
-}
 
 // What the player does on the play page.
 enum class Play {
@@ -272,7 +246,7 @@ struct Observed {
 // Plans a refused arrow and then up to six arrows that keep the board
 // unsolved, types them and predicts the board they leave.
 void PlanMoves(GameWorld& world, Observed& seen) {
-  std::string board = BoardOnScreen(world);
+  std::string board = BoardOnScreen(world.console);
   int blank = CursorCell(world);
   const Arrow arrows[] = {Arrow::Up, Arrow::Left, Arrow::Down, Arrow::Right};
   for (Arrow arrow : arrows) {
@@ -317,7 +291,7 @@ Observed RunCase(GameWorld& world, const BadFileCase& test) {
   });
   auto check = [&] {
     seen.reached_end_check = true;
-    seen.board_at_end = BoardOnScreen(world);
+    seen.board_at_end = BoardOnScreen(world.console);
     seen.blank_at_end = CursorCell(world);
     seen.moves_at_end = world.game.MoveCount;
     seen.row_one = RowText(world.console.Screen(), 0, 1);
@@ -326,7 +300,7 @@ Observed RunCase(GameWorld& world, const BadFileCase& test) {
   };
   auto at_play = [&] {
     seen.reached_play = true;
-    seen.board_at_start = BoardOnScreen(world);
+    seen.board_at_start = BoardOnScreen(world.console);
   };
   auto reset = [&] {
     at_play();
@@ -350,7 +324,7 @@ Observed RunCase(GameWorld& world, const BadFileCase& test) {
       stages.push_back(reset);
       stages.push_back([&] {
         std::optional<std::vector<Arrow>> arrows =
-            Solve(BoardOnScreen(world), world.game.SolvedBoard, kBlock);
+            Solve(BoardOnScreen(world.console), world.game.SolvedBoard, kBlock);
         ASSERT_TRUE(arrows.has_value());
         seen.planned_moves = static_cast<int>(arrows->size());
         for (Arrow arrow : *arrows) {
@@ -456,7 +430,7 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
       moves_after = AfterRecordChange(moves_before, kMoveResetBytes);
     } else if (test.records == Records::Saved) {
       speed_after = AfterRecordChange(speed_before, world.game.SpeedRecord);
-      moves_after = AfterRecordChange(moves_before, MovesBytes(world.game.MoveRecord));
+      moves_after = AfterRecordChange(moves_before, MovesRecordBytes(world.game.MoveRecord));
     }
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.spd"), speed_after);
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.mov"), moves_after);

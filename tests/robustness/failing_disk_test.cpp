@@ -20,34 +20,6 @@
 namespace talvorin::testing {
 namespace {
 
-constexpr int kCellRows[6] = {9, 9, 9, 11, 11, 11};
-constexpr int kCellColumns[6] = {18, 20, 22, 18, 20, 22};
-
-KeyText ArrowKey(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return ExtendedKey(Scan::Up);
-    case Arrow::Down:
-      return ExtendedKey(Scan::Down);
-    case Arrow::Left:
-      return ExtendedKey(Scan::Left);
-    case Arrow::Right:
-      return ExtendedKey(Scan::Right);
-  }
-  return "";
-}
-
-std::string BoardOnScreen(const GameWorld& world) {
-  std::string cells;
-  for (int k = 0; k < 6; ++k) {
-    cells += static_cast<char>(world.console.ReadCell(kCellRows[k], kCellColumns[k]));
-  }
-  return cells;
-}
-
-std::string MovesBytes(int moves) {
-  return std::string{static_cast<char>(moves & 0xFF), static_cast<char>((moves >> 8) & 0xFF), ' '};
-}
 
 // Bytes after the first record, which no write may touch.
 const std::string kTail = "tail";
@@ -115,7 +87,7 @@ RunResult PlayWithFailure(GameWorld& world, const DiskCase& test) {
   } else {
     stages.push_back([&] {
       std::optional<std::vector<Arrow>> arrows =
-          Solve(BoardOnScreen(world), world.game.SolvedBoard, '\xDB');
+          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
       ASSERT_TRUE(arrows.has_value());
       run.solution_moves = static_cast<int>(arrows->size());
       for (Arrow arrow : *arrows) {
@@ -147,7 +119,7 @@ TEST(FailingDisk, NotReadyRetriesToTheSameBytesAndOtherFailuresEndTheProgram) {
     world.folder.WriteFile("qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
     // Records a solved game beats (Save), or values a reset changes (Reset).
     const std::string speed_before = (test.flow == Flow::Save ? "59:59" : "12:34") + kTail;
-    const std::string moves_before = MovesBytes(test.flow == Flow::Save ? 999 : 50) + kTail;
+    const std::string moves_before = MovesRecordBytes(test.flow == Flow::Save ? 999 : 50) + kTail;
     world.folder.WriteFile("qelvtar.spd", speed_before);
     world.folder.WriteFile("qelvtar.mov", moves_before);
 
@@ -173,13 +145,13 @@ TEST(FailingDisk, NotReadyRetriesToTheSameBytesAndOtherFailuresEndTheProgram) {
     EXPECT_EQ(run.prompts, test.times);
     if (test.flow == Flow::Reset) {
       EXPECT_EQ(speed_after, "59:59" + kTail);
-      EXPECT_EQ(moves_after, MovesBytes(999) + kTail);
+      EXPECT_EQ(moves_after, MovesRecordBytes(999) + kTail);
     } else {
       ASSERT_GT(run.solution_moves, 0);
       EXPECT_EQ(world.game.MoveRecord, run.solution_moves);
       EXPECT_EQ(world.game.SpeedRecord, world.game.TimeText);
       EXPECT_TRUE(world.game.TimeText.starts_with("00:")) << world.game.TimeText;
-      EXPECT_EQ(moves_after, MovesBytes(run.solution_moves) + kTail);
+      EXPECT_EQ(moves_after, MovesRecordBytes(run.solution_moves) + kTail);
       EXPECT_EQ(speed_after, world.game.TimeText + kTail);
     }
   }

@@ -28,39 +28,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::u32string CountField(const std::vector<std::string>& rows) {
-  std::u32string count;
-  for (int column = 19; column <= 22; ++column) count += PageCell(rows, 21, column);
-  return count;
-}
-
-std::u32string CountText(int moves) {
-  std::string text = std::to_string(moves);
-  text.insert(0, 4 - text.size(), ' ');
-  return std::u32string(text.begin(), text.end());
-}
-
-const char* KeyName(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return "Up";
-    case Arrow::Down:
-      return "Down";
-    case Arrow::Left:
-      return "Left";
-    case Arrow::Right:
-      return "Right";
-  }
-  return "";
-}
-
 std::string SolverBoard(const std::vector<std::string>& rows) {
   std::string board;
   for (char32_t c : Board(rows)) board += c == U'█' ? '#' : static_cast<char>(c);
@@ -186,7 +153,7 @@ TEST(Resize, DuringTheCelebrationAndAtTheQuestion) {
   ASSERT_TRUE(arrows.has_value());
   int made = 0;
   for (Arrow arrow : *arrows) {
-    session.SendKeys({KeyName(arrow)});
+    session.SendKeys({ArrowKeyName(arrow)});
     if (++made == static_cast<int>(arrows->size())) break;
     ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
       return CountField(rows) == CountText(made);

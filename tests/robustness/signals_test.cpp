@@ -31,41 +31,8 @@ GameRun::Files RecordedFiles() {
           {"qelvtar.mov", kOldMoves}};
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::u32string CountField(const std::vector<std::string>& rows) {
-  std::u32string count;
-  for (int column = 19; column <= 22; ++column) count += PageCell(rows, 21, column);
-  return count;
-}
-
-std::u32string CountText(int moves) {
-  std::string text = std::to_string(moves);
-  text.insert(0, 4 - text.size(), ' ');
-  return std::u32string(text.begin(), text.end());
-}
-
-const char* KeyName(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return "Up";
-    case Arrow::Down:
-      return "Down";
-    case Arrow::Left:
-      return "Left";
-    case Arrow::Right:
-      return "Right";
-  }
-  return "";
 }
 
 void StartPlaying(TmuxSession& session) {
@@ -85,7 +52,7 @@ void SolveOnScreen(TmuxSession& session) {
   if (!arrows) throw std::runtime_error("unsolvable board " + board);
   int made = 0;
   for (Arrow arrow : *arrows) {
-    session.SendKeys({KeyName(arrow)});
+    session.SendKeys({ArrowKeyName(arrow)});
     if (++made == static_cast<int>(arrows->size())) break;
     std::u32string want = CountText(made);
     if (!session.WaitFor(

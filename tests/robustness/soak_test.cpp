@@ -31,13 +31,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // The COUNT field as a number, or -1 when it shows none.
 int CountShown(const std::vector<std::string>& rows) {
   int count = 0;
@@ -50,20 +43,6 @@ int CountShown(const std::vector<std::string>& rows) {
     any = true;
   }
   return any ? count : -1;
-}
-
-const char* KeyName(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return "Up";
-    case Arrow::Down:
-      return "Down";
-    case Arrow::Left:
-      return "Left";
-    case Arrow::Right:
-      return "Right";
-  }
-  return "";
 }
 
 // Every key of the storm: never Escape, which ends the game.
@@ -180,7 +159,7 @@ void Soak(unsigned seed, int batches) {
   ASSERT_TRUE(arrows.has_value()) << board << "\n" << Join(rows);
   ASSERT_FALSE(arrows->empty()) << "the storm left a solved board on the play page";
   for (std::size_t i = 0; i < arrows->size(); ++i) {
-    session.SendKeys({KeyName((*arrows)[i])});
+    session.SendKeys({ArrowKeyName((*arrows)[i])});
     if (i + 1 == arrows->size()) break;
     int want = count + static_cast<int>(i) + 1;
     ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& shown) {

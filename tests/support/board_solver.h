@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/key_text.h"
+
 namespace talvorin::testing {
 
 enum class Arrow { Up, Down, Left, Right };
@@ -41,6 +43,36 @@ inline std::optional<std::string> AfterArrow(const std::string& board, char blan
   std::string next = board;
   std::swap(next[static_cast<std::size_t>(at)], next[static_cast<std::size_t>(to)]);
   return next;
+}
+
+// The key text of an arrow, as the in-memory console delivers it.
+inline KeyText ArrowKey(Arrow arrow) {
+  switch (arrow) {
+    case Arrow::Up:
+      return ExtendedKey(Scan::Up);
+    case Arrow::Down:
+      return ExtendedKey(Scan::Down);
+    case Arrow::Left:
+      return ExtendedKey(Scan::Left);
+    case Arrow::Right:
+      return ExtendedKey(Scan::Right);
+  }
+  return "";
+}
+
+// The name tmux's send-keys gives an arrow.
+inline const char* ArrowKeyName(Arrow arrow) {
+  switch (arrow) {
+    case Arrow::Up:
+      return "Up";
+    case Arrow::Down:
+      return "Down";
+    case Arrow::Left:
+      return "Left";
+    case Arrow::Right:
+      return "Right";
+  }
+  return "";
 }
 
 // The arrows from `start` to `target`, fewest first; nothing when the

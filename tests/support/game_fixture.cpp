@@ -78,6 +78,18 @@ std::string ColourAt(const ScreenModel& screen, int page, int row, int column) {
   return text;
 }
 
+std::string BoardOnScreen(const TextConsole& console) {
+  constexpr int kRows[6] = {9, 9, 9, 11, 11, 11};
+  constexpr int kColumns[6] = {18, 20, 22, 18, 20, 22};
+  std::string cells;
+  for (int k = 0; k < 6; ++k) cells += static_cast<char>(console.ReadCell(kRows[k], kColumns[k]));
+  return cells;
+}
+
+std::string MovesRecordBytes(int moves) {
+  return std::string{static_cast<char>(moves & 0xFF), static_cast<char>((moves >> 8) & 0xFF), ' '};
+}
+
 std::vector<std::string> SoundsHeard(const MemoryFace& face) {
   std::vector<std::string> heard;
   for (const SoundRecord& sound : face.Sounds()) {

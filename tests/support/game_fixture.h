@@ -51,6 +51,12 @@ std::string Utf8(std::string_view cp437);
 // The colours of a cell as "fg/bg", with "+blink" when it blinks.
 std::string ColourAt(const ScreenModel& screen, int page, int row, int column);
 
+// The six board cells of the active page in reading order, as codes.
+std::string BoardOnScreen(const TextConsole& console);
+
+// The moves record file's bytes for a record of `moves`.
+std::string MovesRecordBytes(int moves);
+
 // Every sound so far as text: "tone 2000/3" or "beep", in order.
 std::vector<std::string> SoundsHeard(const MemoryFace& face);
 
