@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -52,6 +53,13 @@ TmuxSession::~TmuxSession() {
     Tmux("kill-server");
   } catch (...) {
   }
+  // The server leaves its socket behind (also when the game's end ended
+  // the server): take it away too.
+  const char* folder = std::getenv("TMUX_TMPDIR");
+  std::filesystem::path socket_path = std::filesystem::path(folder && *folder ? folder : "/tmp") /
+                                      ("tmux-" + std::to_string(getuid())) / socket_;
+  std::error_code ignored;
+  std::filesystem::remove(socket_path, ignored);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, checks what landed where, and then
+# plays the installed game in tmux from an empty directory: title, start
+# prompt, play page, Esc. Any failed check ends the test with status 1.
+#
+# Usage: install_tree_test.sh CMAKE BUILD_DIR CONFIG BUILT_PUZZLE_FILE SUPPRESSIONS
+set -euo pipefail
+
+if [[ $# -ne 5 ]]; then
+  echo "usage: $0 CMAKE BUILD_DIR CONFIG BUILT_PUZZLE_FILE SUPPRESSIONS" >&2
+  exit 2
+fi
+cmake=$1
+build=$2
+config=$3
+built_puzzles=$4
+suppressions=$5
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/talvorin-install-test.XXXXXX")
+prefix=$scratch/prefix
+play=$scratch/play
+logs=$scratch/sanitizer
+mkdir "$prefix" "$play" "$logs"
+socket="talvorin-install-$$-$RANDOM"
+server_started=0
+
+cleanup() {
+  if [[ $server_started -eq 1 ]]; then
+    local socket_path
+    socket_path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null || true)
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    [[ -n "$socket_path" ]] && rm -f "$socket_path"
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# Stops at once: what follows depends on this check.
+die() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# --- the install --------------------------------------------------------------
+"$cmake" --install "$build" --config "$config" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; die "cmake --install failed"; }
+
+for program in talvorin talvorin-puzzles; do
+  [[ -f "$prefix/bin/$program" && -x "$prefix/bin/$program" ]] ||
+    fail "$prefix/bin/$program is missing or not executable"
+done
+
+version=$("$prefix/bin/talvorin-puzzles" --version 2>&1) || fail "installed talvorin-puzzles --version failed"
+[[ "$version" == "talvorin-puzzles "* ]] || fail "talvorin-puzzles --version printed: $version"
+
+installed_puzzles=$prefix/share/talvorin/qelvtar.rnd
+if [[ ! -f "$installed_puzzles" ]]; then
+  fail "$installed_puzzles is missing"
+else
+  cmp -s "$built_puzzles" "$installed_puzzles" ||
+    fail "the installed puzzle file differs from the built one ($built_puzzles)"
+  size=$(stat -c %s "$installed_puzzles")
+  if [[ $size -eq 0 || $((size % 26)) -ne 0 ]]; then
+    fail "the installed puzzle file has $size bytes, not a positive multiple of 26"
+  fi
+fi
+
+for page in talvorin talvorin-puzzles; do
+  file=$prefix/share/man/man6/$page.6
+  if [[ ! -f "$file" ]]; then
+    fail "$file is missing"
+    continue
+  fi
+  if ! command -v man >/dev/null; then
+    echo "note: man is not installed; not rendering $page.6" >&2
+    continue
+  fi
+  text=$(MANWIDTH=80 man -l "$file" 2>"$scratch/man.err") ||
+    { cat "$scratch/man.err" >&2; fail "man -l $file failed"; continue; }
+  for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
+    grep -qx "$heading" <<<"$text" || fail "$page.6 rendered without a $heading section"
+  done
+  grep -q "^ *$page - " <<<"$text" || fail "$page.6 has no NAME line for $page"
+done
+
+desktop=$prefix/share/applications/talvorin.desktop
+if [[ ! -f "$desktop" ]]; then
+  fail "$desktop is missing"
+else
+  [[ $(head -n 1 "$desktop") == "[Desktop Entry]" ]] || fail "talvorin.desktop does not begin with [Desktop Entry]"
+  for line in Type=Application Terminal=true Exec=talvorin; do
+    grep -qx "$line" "$desktop" || fail "talvorin.desktop lacks the line $line"
+  done
+  categories=$(grep -x 'Categories=.*' "$desktop" || true)
+  [[ "$categories" == *"Game;"* && "$categories" == *"LogicGame;"* ]] ||
+    fail "talvorin.desktop categories are '$categories', not Game and LogicGame"
+fi
+
+# --- the installed game, run from an empty directory --------------------------
+tmux_() { tmux -L "$socket" "$@"; }
+screen() { tmux_ capture-pane -p -t game 2>/dev/null || true; }
+# Waits until the pane shows TEXT (fixed string); generous, since the
+# sanitizer build starts slowly on a busy machine.
+wait_for_text() {
+  local text=$1 deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
+    screen | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The play page: the start prompt gone and the timer running from 00:00.
+wait_for_play_page() {
+  local deadline=$((SECONDS + 60)) now
+  while ((SECONDS < deadline)); do
+    now=$(screen)
+    if ! grep -qF "T y p e   < F 7 >" <<<"$now" && grep -qE "T I M E R" <<<"$now" &&
+      grep -qE "[0-5] [0-9] : [0-5] [0-9]" <<<"$now"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# The shell around the game writes the game's exit status to a file as its
+# last act. tmux's own #{pane_dead_status} is not used: tmux 3.3 sometimes
+# marks the pane dead on the terminal's close and never fills the status in.
+status_file=$scratch/status
+wait_for_end() {
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
+    [[ -s "$status_file" && $(tmux_ display -p -t game '#{pane_dead}' 2>/dev/null) == 1 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+show() {
+  echo "--- the screen: $1" >&2
+  screen >&2
+}
+
+command="cd '$play' && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
+command+=" ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=$logs/asan"
+command+=" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
+command+=" LSAN_OPTIONS=suppressions=$suppressions"
+command+=" '$prefix/bin/talvorin'; echo \$? >'$status_file'"
+# remain-on-exit is set before the session starts, so a game that ends at once
+# still leaves its last screen behind.
+tmux_ -f /dev/null start-server \; set-option -g remain-on-exit on \; \
+  new-session -d -s game -x 80 -y 25 "$command"
+server_started=1
+
+wait_for_text "Type the Esc key to begin :" || { show "no title"; die "the title screen did not appear"; }
+tmux_ send-keys -t game Escape
+wait_for_text "T y p e   < F 7 >   t o   s t a r t" || { show "no start prompt"; die "the start prompt did not appear"; }
+tmux_ send-keys -t game F7
+wait_for_play_page || { show "no play page"; die "F7 did not start the game"; }
+tmux_ send-keys -t game Escape
+wait_for_end || { show "still running"; die "the game did not end on Esc"; }
+
+status=$(<"$status_file")
+[[ "$status" == 0 ]] || { show "after Esc"; fail "the game ended with status $status, not 0"; }
+
+for name in qelvtar.rnd qelvtar.spd qelvtar.mov; do
+  [[ -f "$play/$name" ]] || fail "the game did not create $name in its directory"
+done
+if [[ -f "$play/qelvtar.rnd" ]]; then
+  cmp -s "$built_puzzles" "$play/qelvtar.rnd" ||
+    fail "the puzzle file the game wrote differs from the built-in set"
+fi
+others=$(cd "$play" && ls -A | grep -vxE 'qelvtar\.(rnd|spd|mov)' || true)
+[[ -z "$others" ]] || fail "the game left other files in its directory: $others"
+
+for report in "$logs"/*; do
+  [[ -e "$report" ]] || continue
+  echo "--- $(basename "$report")" >&2
+  cat "$report" >&2
+  fail "a sanitizer reported a fault"
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "install tree and installed game: all checks passed"
