@@ -15,7 +15,6 @@
 namespace talvorin::testing {
 namespace {
 
-
 // Drives the program from stage to stage: each stage runs when the script
 // has been used up and types what comes next.
 class Player {

@@ -20,7 +20,6 @@
 namespace talvorin::testing {
 namespace {
 
-
 // Bytes after the first record, which no write may touch.
 const std::string kTail = "tail";
 
