@@ -43,8 +43,8 @@ std::string Marks(int count) {
   return std::string(static_cast<std::size_t>(count), kMark);
 }
 
-// Rows 1-4 with the prompt over the marks, at the columns of the design's
-// steps 2 to 5.
+// Rows 1-4 with the prompt over the marks, each line at the column the
+// game gives it.
 const std::vector<std::string> kPromptRows = {
     Marks(25) + "DISK NOT READY" + Marks(1),
     Marks(29) + "CORRECT" + Marks(4),

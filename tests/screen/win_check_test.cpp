@@ -127,7 +127,7 @@ std::vector<std::string> Describe(const std::vector<SoundRecord>& sounds) {
   return texts;
 }
 
-// A rising sweep as the design gives it: 16 tones from the base in steps of
+// A rising sweep as the game plays it: 16 tones from the base in steps of
 // 40 Hz, each base / 900 ticks long in single precision.
 std::vector<std::string> SweepFrom(int base) {
   std::vector<std::string> tones;
@@ -142,7 +142,7 @@ TEST(RisingSweep, PlaysSixteenTonesFromTheBaseAndRaisesItByAHundred) {
     const char* name;
     int base;
     int last_frequency;
-    double ticks;  // as the design rounds them
+    double ticks;  // rounded for the message
   } const kCases[] = {
       {"first sweep", 600, 1200, 0.667},
       {"last sweep", 1300, 1900, 1.444},
