@@ -14,7 +14,4 @@ struct ProgramEnd {
   std::string message{};
 };
 
-// The in-memory console ran out of scripted input; a test catches this.
-struct ScriptEnded {};
-
 }  // namespace talvorin

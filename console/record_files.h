@@ -1,14 +1,16 @@
-// Fixed-length-record files in one directory (the game's current directory),
-// opened for reading and writing and created when missing.
+// Fixed-length-record files in one folder (the game's files), opened for
+// reading and writing and created when missing, with the error trap that
+// turns a failing disk into a prompt and a retry.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/record_storage.h"
 
 namespace talvorin {
 
@@ -36,12 +38,12 @@ using RecordFile = int;
 
 class RecordFiles {
  public:
-  explicit RecordFiles(std::filesystem::path directory = ".");
+  explicit RecordFiles(RecordStorage& storage);
   ~RecordFiles();
   RecordFiles(const RecordFiles&) = delete;
   RecordFiles& operator=(const RecordFiles&) = delete;
 
-  // `name` is a plain file name inside the directory.
+  // `name` is a plain file name inside the folder.
   RecordFile Open(std::string_view name, int length);
   // Record n (from 1); bytes past the end of the file read as zero bytes.
   std::string Read(RecordFile file, int n);
@@ -64,10 +66,6 @@ class RecordFiles {
   void ArmErrorTrap(std::function<void(int code)> trap);
   void DisarmErrorTrap();
 
-  // Test hook: the next `times` attempts of `operation` fail with
-  // `error_number` before touching the file.
-  void InjectFailure(FileOperation operation, int error_number, int times = 1);
-
  private:
   struct OpenFile {
     RecordFile handle;
@@ -75,28 +73,15 @@ class RecordFiles {
     int length;
     std::string name;
   };
-  struct Fault {
-    FileOperation operation;
-    int error_number;
-    int times;
-  };
   // Runs `attempt` until it succeeds, reporting each failure (its errno
   // value) to the trap or throwing when none is armed.
   void Retry(const std::string& name, FileOperation operation, const std::function<int()>& attempt);
-  int InjectedError(FileOperation operation);
   const OpenFile& Get(RecordFile file) const;
-  // Writes and syncs a new file under a fresh temporary name beside the
-  // real one; returns 0 and the name, or the errno value with nothing left.
-  int WriteTemporary(const std::string& name, std::string_view bytes, std::string& temporary);
 
-  std::filesystem::path directory_;
-  int directory_descriptor_ = -1;
+  RecordStorage& storage_;
   std::vector<OpenFile> files_;
   // Handles are never reused, so one kept past CloseAll stays invalid.
   RecordFile next_handle_ = 1;
-  // Makes temporary names unique within this object.
-  int temporary_counter_ = 0;
-  std::vector<Fault> faults_;
   std::function<void(int)> trap_;
 };
 

@@ -1,7 +1,7 @@
 // Tests of the in-memory face through the text console: scripted keys and
 // their timing, flushing, the sound log, the test clock (ticks, midnight,
 // time of day) and the end of a script, which must end any waiting loop.
-#include "console/memory_face.h"
+#include "faces/memory/memory_face.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,6 +17,7 @@
 #include "console/program_end.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
+#include "tests/support/folder_files.h"
 
 namespace talvorin {
 namespace {
@@ -68,7 +69,7 @@ class MemoryFaceTest : public ::testing::Test {
   }
 
   TemporaryDirectory directory_;
-  RecordFiles files_{directory_.path};
+  testing::FolderRecordFiles files_{directory_.path};
   MemoryFace face_{kStart};
   TextConsole console_{face_, files_};
 };
@@ -263,7 +264,7 @@ TEST_F(MemoryFaceTest, AUsedUpScriptEndsEveryWaitingLoop) {
 
 // Polls an idle console started at `start` and checks that Seconds() moves
 // on by one tick per poll, from `first_tick` on.
-void ExpectOneTickPerIdlePoll(RecordFiles& files, double start, double first_tick) {
+void ExpectOneTickPerIdlePoll(testing::FolderRecordFiles& files, double start, double first_tick) {
   MemoryFace face(start);
   TextConsole console(face, files);
   face.Wait(100 * kTick);

@@ -2,6 +2,7 @@
 // directory: record layout, zero padding, in-place writes, error codes, the
 // error trap's retrying, and injected faults.
 #include "console/record_files.h"
+#include "tests/support/folder_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +71,7 @@ int OpenDescriptorCount() {
 TEST_F(RecordFilesTest, NewFileIsCreatedEmptyWithMode0644) {
   mode_t previous_mask = umask(022);
   {
-    RecordFiles files(directory_);
+    testing::FolderRecordFiles files(directory_);
     RecordFile file = files.Open("qelvtar.spd", 6);
     EXPECT_EQ(files.Read(file, 1), std::string(6, '\0'));
     EXPECT_EQ(files.Length(file), 0);
@@ -101,7 +102,7 @@ class RecordReadTest : public RecordFilesTest, public ::testing::WithParamInterf
 TEST_P(RecordReadTest, ReadsTheRecordPaddedWithZeros) {
   const ReadCase& row = GetParam();
   WriteWholeFile("board.dat", row.contents);
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("board.dat", row.length);
   EXPECT_EQ(files.Read(file, row.n), row.expected);
   EXPECT_EQ(files.Length(file), static_cast<std::int32_t>(row.contents.size()));
@@ -144,7 +145,7 @@ class RecordWriteTest : public RecordFilesTest, public ::testing::WithParamInter
 TEST_P(RecordWriteTest, WritesOnlyThoseBytes) {
   const WriteCase& row = GetParam();
   WriteWholeFile("scores.dat", row.contents);
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("scores.dat", row.length);
   for (const RecordWrite& write : row.writes) {
     files.Write(file, write.n, write.bytes);
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordFilesTest, ProgrammingErrorsThrowInvalidArgument) {
   WriteWholeFile("tiles.dat", "abcdef");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("tiles.dat", 3);
 
   EXPECT_THROW(files.Write(file, 1, "ab"), std::invalid_argument);
@@ -197,7 +198,7 @@ class BadNameTest : public RecordFilesTest, public ::testing::WithParamInterface
 
 TEST_P(BadNameTest, OpenThrowsInvalidArgument) {
   std::filesystem::create_directory(PathOf("sub"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   EXPECT_THROW(files.Open(GetParam().file_name, 4), std::invalid_argument);
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("sub")));
 }
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Errno, ErrorCodeTest,
 TEST_F(RecordFilesTest, FullDeviceWithoutATrapThrowsNotReady) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::filesystem::create_symlink("/dev/full", PathOf("qelvtar.spd"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("qelvtar.spd", 4);
   try {
     files.Write(file, 1, "abcd");
@@ -269,7 +270,7 @@ TEST_F(RecordFilesTest, FullDeviceWithoutATrapThrowsNotReady) {
 TEST_F(RecordFilesTest, FullDeviceRetriesWhileTheTrapReturns) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::filesystem::create_symlink("/dev/full", PathOf("qelvtar.spd"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("qelvtar.spd", 4);
   std::vector<int> codes;
   files.ArmErrorTrap([&](int code) {
@@ -283,7 +284,7 @@ TEST_F(RecordFilesTest, FullDeviceRetriesWhileTheTrapReturns) {
 TEST_F(RecordFilesTest, RetriedWriteLeavesExactlyTheCleanBytes) {
   WriteWholeFile("clean.dat", "0123456789");
   WriteWholeFile("faulted.dat", "0123456789");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile clean = files.Open("clean.dat", 4);
   RecordFile faulted = files.Open("faulted.dat", 4);
   files.Write(clean, 2, "WXYZ");
@@ -316,7 +317,7 @@ class InjectedFaultTest : public RecordFilesTest, public ::testing::WithParamInt
  protected:
   // Runs the operation under test on a file holding "abcdefgh" in records
   // of 4 and checks that it still did its work once the trap let it retry.
-  void RunAndCheck(RecordFiles& files) {
+  void RunAndCheck(testing::FolderRecordFiles& files) {
     switch (GetParam().operation) {
       case FileOperation::Open: {
         RecordFile file = files.Open("moves.dat", 4);
@@ -340,7 +341,7 @@ class InjectedFaultTest : public RecordFilesTest, public ::testing::WithParamInt
 TEST_P(InjectedFaultTest, TrapGetsTheCodeAndTheRetrySucceeds) {
   const FaultCase& row = GetParam();
   WriteWholeFile("moves.dat", "abcdefgh");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   std::vector<int> codes;
   files.ArmErrorTrap([&](int code) { codes.push_back(code); });
   files.InjectFailure(row.operation, row.error_number, 2);
@@ -351,7 +352,7 @@ TEST_P(InjectedFaultTest, TrapGetsTheCodeAndTheRetrySucceeds) {
 TEST_P(InjectedFaultTest, WithoutATrapThrowsAndTouchesNothing) {
   const FaultCase& row = GetParam();
   WriteWholeFile("moves.dat", "abcdefgh");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = row.operation == FileOperation::Open ? 0 : files.Open("moves.dat", 4);
   files.InjectFailure(row.operation, row.error_number);
   try {
@@ -394,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordFilesTest, TrapThatThrowsStopsAWriteBeforeItTouchesTheFile) {
   WriteWholeFile("moves.dat", "abcdefgh");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("moves.dat", 4);
   int calls = 0;
   files.ArmErrorTrap([&](int code) {
@@ -410,7 +411,7 @@ TEST_F(RecordFilesTest, TrapThatThrowsStopsAWriteBeforeItTouchesTheFile) {
 
 TEST_F(RecordFilesTest, TrapMayDisarmItselfWhileRunning) {
   WriteWholeFile("moves.dat", "abcdefgh");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("moves.dat", 4);
   int calls = 0;
   std::string seen;
@@ -436,7 +437,7 @@ TEST_F(RecordFilesTest, TrapMayDisarmItselfWhileRunning) {
 
 TEST_F(RecordFilesTest, TrapThatOpensAnotherFileDoesNotUpsetTheRetry) {
   WriteWholeFile("moves.dat", "abcdefgh");
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("moves.dat", 4);
   int opened = 0;
   // Enough opens inside the trap to make the table of open files grow.
@@ -451,7 +452,7 @@ TEST_F(RecordFilesTest, TrapThatOpensAnotherFileDoesNotUpsetTheRetry) {
 
 TEST_F(RecordFilesTest, OpeningADirectoryFailsWithPathFileAccessError) {
   std::filesystem::create_directory(PathOf("saves"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   try {
     files.Open("saves", 4);
     ADD_FAILURE() << "a directory was opened as a record file";
@@ -465,7 +466,7 @@ TEST_F(RecordFilesTest, OpeningADirectoryFailsWithPathFileAccessError) {
 
 TEST_F(RecordFilesTest, TrapSeesADirectoryOpenAsPathFileAccessError) {
   std::filesystem::create_directory(PathOf("saves"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   std::vector<int> codes;
   files.ArmErrorTrap([&](int code) {
     codes.push_back(code);
@@ -495,7 +496,7 @@ TEST_P(MissingDirectoryTest, ConstructionThrowsFileFailure) {
   WriteWholeFile("plain.dat", "x");
   std::filesystem::path missing = directory_ / row.relative;
   try {
-    RecordFiles files(missing);
+    testing::FolderRecordFiles files(missing);
     ADD_FAILURE() << "constructed over " << missing;
   } catch (const FileFailure& failure) {
     EXPECT_EQ(failure.code, row.code);
@@ -513,12 +514,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordFilesTest, DataPersistsAcrossRecordFilesObjects) {
   {
-    RecordFiles files(directory_);
+    testing::FolderRecordFiles files(directory_);
     RecordFile file = files.Open("hall.dat", 5);
     files.Write(file, 1, "first");
     files.Write(file, 3, "third");
   }
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   RecordFile file = files.Open("hall.dat", 5);
   EXPECT_EQ(files.Read(file, 1), "first");
   EXPECT_EQ(files.Read(file, 2), std::string(5, '\0'));
@@ -529,7 +530,7 @@ TEST_F(RecordFilesTest, DataPersistsAcrossRecordFilesObjects) {
 TEST_F(RecordFilesTest, CloseAllInvalidatesHandlesAndReleasesDescriptors) {
   int before = OpenDescriptorCount();
   {
-    RecordFiles files(directory_);
+    testing::FolderRecordFiles files(directory_);
     RecordFile first = files.Open("a.dat", 2);
     RecordFile second = files.Open("b.dat", 2);
     EXPECT_NE(first, second);
@@ -550,7 +551,7 @@ TEST_F(RecordFilesTest, CloseAllInvalidatesHandlesAndReleasesDescriptors) {
 TEST_F(RecordFilesTest, OpenRelativeToTheDirectoryNotTheWorkingDirectory) {
   std::filesystem::path inner = directory_ / "inner";
   std::filesystem::create_directory(inner);
-  RecordFiles files(inner);
+  testing::FolderRecordFiles files(inner);
   files.Write(files.Open("where.dat", 3), 1, "yes");
   EXPECT_EQ(ReadWholeFile("inner/where.dat"), "yes");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "where.dat"));
@@ -588,7 +589,7 @@ class CreateIfMissingTest : public RecordFilesTest,
 TEST_P(CreateIfMissingTest, CreatesOnlyWhenNoFileExists) {
   const CreateCase& row = GetParam();
   if (row.exists_before) WriteWholeFile("qelvtar.rnd", row.contents_before);
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   EXPECT_EQ(files.CreateIfMissing("qelvtar.rnd", row.bytes), row.created);
   EXPECT_EQ(ReadWholeFile("qelvtar.rnd"), row.contents_after);
   EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"qelvtar.rnd"}));
@@ -608,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordFilesTest, CreatedFileHasMode0644AndOpensWithItsRecords) {
   mode_t previous_mask = umask(022);
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   bool created = files.CreateIfMissing("puzzles.dat", "ABCDEFGH");
   umask(previous_mask);
   ASSERT_TRUE(created);
@@ -623,7 +624,7 @@ TEST_F(RecordFilesTest, CreatedFileHasMode0644AndOpensWithItsRecords) {
 TEST_F(RecordFilesTest, CreateIfMissingCountsADirectoryOrSymlinkOfThatNameAsExisting) {
   std::filesystem::create_directory(PathOf("taken"));
   std::filesystem::create_symlink(PathOf("nowhere"), PathOf("dangling"));
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   EXPECT_FALSE(files.CreateIfMissing("taken", "bytes"));
   EXPECT_FALSE(files.CreateIfMissing("dangling", "bytes"));
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken")));
@@ -632,7 +633,7 @@ TEST_F(RecordFilesTest, CreateIfMissingCountsADirectoryOrSymlinkOfThatNameAsExis
 }
 
 TEST_F(RecordFilesTest, CreateIfMissingRejectsNamesOutsideTheDirectory) {
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   EXPECT_THROW(files.CreateIfMissing("../escape.dat", "x"), std::invalid_argument);
   EXPECT_THROW(files.CreateIfMissing("", "x"), std::invalid_argument);
   EXPECT_TRUE(NamesIn(directory_).empty());
@@ -657,7 +658,7 @@ TEST_P(CreateFaultTest, WithoutATrapThrowsAndLeavesNothing) {
   const CreateFaultCase& row = GetParam();
   int descriptors_before = OpenDescriptorCount();
   {
-    RecordFiles files(directory_);
+    testing::FolderRecordFiles files(directory_);
     files.InjectFailure(row.operation, row.error_number);
     try {
       files.CreateIfMissing("qelvtar.rnd", "PLANETMars or Venus");
@@ -679,7 +680,7 @@ TEST_P(CreateFaultTest, WithoutATrapThrowsAndLeavesNothing) {
 
 TEST_P(CreateFaultTest, TrapGetsTheCodeAndTheRetryCreatesTheFile) {
   const CreateFaultCase& row = GetParam();
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   std::vector<int> codes;
   files.ArmErrorTrap([&](int code) { codes.push_back(code); });
   files.InjectFailure(row.operation, row.error_number, 2);
@@ -698,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<CreateFaultCase>);
 
 TEST_F(RecordFilesTest, FileThatAppearsWhileCreatingIsKept) {
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   files.InjectFailure(FileOperation::Write, ENOSPC);
   // Another program creates the file while the player is told the disk is full.
   files.ArmErrorTrap([&](int) { WriteWholeFile("qelvtar.rnd", "theirs"); });
@@ -708,7 +709,7 @@ TEST_F(RecordFilesTest, FileThatAppearsWhileCreatingIsKept) {
 }
 
 TEST_F(RecordFilesTest, TrapThatStopsTheLinkingLeavesNoTemporaryFile) {
-  RecordFiles files(directory_);
+  testing::FolderRecordFiles files(directory_);
   std::vector<int> codes;
   files.InjectFailure(FileOperation::Write, ENOSPC);
   files.ArmErrorTrap([&](int code) {
@@ -725,7 +726,7 @@ TEST_F(RecordFilesTest, TrapThatStopsTheLinkingLeavesNoTemporaryFile) {
 TEST_F(RecordFilesTest, CreateInARemovedDirectoryFailsWithFileNotFound) {
   std::filesystem::path inner = directory_ / "inner";
   std::filesystem::create_directory(inner);
-  RecordFiles files(inner);
+  testing::FolderRecordFiles files(inner);
   std::filesystem::remove(inner);
   try {
     files.CreateIfMissing("qelvtar.rnd", "bytes");

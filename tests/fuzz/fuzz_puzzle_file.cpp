@@ -9,8 +9,8 @@
 
 #include "console/program_end.h"
 #include "console/record_files.h"
-#include "game/puzzle_file.h"
-#include "game/startup.h"
+#include "features/puzzle_file/puzzle_file.h"
+#include "flow/startup.h"
 #include "tests/support/game_fixture.h"
 
 namespace talvorin::testing {

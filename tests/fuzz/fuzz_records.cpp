@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/record_files.h"
-#include "records/records.h"
-#include "screen/play_screen.h"
+#include "features/play_page/play_screen.h"
+#include "features/records/records.h"
 #include "tests/support/game_fixture.h"
 
 namespace talvorin::testing {

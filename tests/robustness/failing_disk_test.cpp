@@ -13,7 +13,7 @@
 
 #include "console/program_end.h"
 #include "console/record_files.h"
-#include "game/startup.h"
+#include "flow/startup.h"
 #include "tests/support/board_solver.h"
 #include "tests/support/game_fixture.h"
 

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_face.h"
 #include "console/record_files.h"
 #include "console/screen_model.h"
 #include "console/text_console.h"
-#include "game/game_state.h"
+#include "faces/memory/memory_face.h"
+#include "game_state/game_state.h"
+#include "tests/support/folder_files.h"
 
 namespace talvorin::testing {
 
@@ -36,7 +37,7 @@ struct GameWorld {
   explicit GameWorld(double start_seconds = 10 * 3600.0);
   TemporaryFolder folder;
   MemoryFace face;
-  RecordFiles files;
+  FolderRecordFiles files;
   TextConsole console;
   Game game;
 };

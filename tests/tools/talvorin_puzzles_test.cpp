@@ -333,7 +333,8 @@ TEST_F(PuzzleToolTest, EmbeddedSourceSpellsEveryByteOfTheFile) {
         Run({"embed", (folder_.Path() / "input.rnd").string(), "-o", OutPath("puzzles.cpp")});
     ASSERT_EQ(result.status, 0) << result.err;
     std::string source = folder_.ReadFile("out/puzzles.cpp");
-    EXPECT_NE(source.find("#include \"game/builtin_puzzles.h\""), std::string::npos);
+    EXPECT_NE(source.find("#include \"features/puzzle_file/builtin_puzzles.h\""),
+              std::string::npos);
     EXPECT_NE(source.find("std::string_view BuiltinPuzzles()"), std::string::npos);
     EXPECT_NE(source.find("namespace talvorin"), std::string::npos);
     EXPECT_EQ(EscapedBytes(source), row.bytes);

@@ -1,0 +1,82 @@
+// Scripted keys, a test clock and a sound log.
+#include "faces/memory/memory_face.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/program_end.h"
+#include "console/text_console.h"
+
+namespace talvorin {
+
+MemoryFace::MemoryFace(double start_seconds) : now_(start_seconds), script_end_(start_seconds) {}
+
+void MemoryFace::Type(const KeyText& key) {
+  script_end_ = std::max(script_end_, now_);
+  keys_.push_back(ScriptedKey{script_end_, key});
+}
+
+void MemoryFace::TypeAll(const std::vector<KeyText>& keys) {
+  for (const KeyText& key : keys) Type(key);
+}
+
+void MemoryFace::Wait(double seconds) {
+  script_end_ = std::max(script_end_, now_) + seconds;
+}
+
+void MemoryFace::Advance(double seconds) {
+  now_ += seconds;
+}
+
+void MemoryFace::Pass(double seconds) {
+  now_ += seconds;
+  if (now_ > script_end_ + kGraceSeconds && keys_.empty()) throw ScriptEnded{};
+}
+
+void MemoryFace::Show(const ScreenModel& screen) {
+  ++shows_;
+  if (on_show) on_show(screen);
+}
+
+KeyText MemoryFace::PollKey() {
+  if (!keys_.empty() && keys_.front().at <= now_) {
+    KeyText key = keys_.front().key;
+    keys_.pop_front();
+    return key;
+  }
+  double next = keys_.empty() ? script_end_ : keys_.front().at;
+  if (next <= now_ && when_script_ends) {
+    when_script_ends();
+    if (!keys_.empty() && keys_.front().at <= now_) return PollKey();
+    next = keys_.empty() ? script_end_ : keys_.front().at;
+  }
+  if (next <= now_) throw ScriptEnded{};
+  // An idle poll lets one tick pass, or less when a key is due sooner.
+  now_ = std::min(now_ + 1.0 / kTicksPerSecond, next);
+  return "";
+}
+
+void MemoryFace::FlushKeys() {
+  while (!keys_.empty() && keys_.front().at <= now_) keys_.pop_front();
+}
+
+void MemoryFace::Tone(int frequency, float ticks) {
+  sounds_.push_back(SoundRecord{frequency, ticks, false, now_});
+  Pass(std::max(0.0f, ticks) / kTicksPerSecond);
+}
+
+void MemoryFace::Beep() {
+  sounds_.push_back(SoundRecord{800, static_cast<float>(0.25 * kTicksPerSecond), true, now_});
+  Pass(0.25);
+}
+
+double MemoryFace::SecondsSinceMidnight() {
+  return std::fmod(now_, 86400.0);
+}
+
+void MemoryFace::Pause(double seconds) {
+  paused_seconds_ += seconds;
+  Pass(std::max(0.0, seconds));
+}
+
+}  // namespace talvorin

@@ -1,0 +1,91 @@
+// The in-memory face for tests: keys come from a script, time is a clock the
+// test advances (every tone, beep and pause advances it by its duration, and
+// every idle poll by one tick), and every sound is logged. A run that uses up
+// its script ends with ScriptEnded, so a scripted game can never hang.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console_face.h"
+#include "console/key_text.h"
+
+namespace talvorin {
+
+// The script ran out (and its grace time passed); the test catches this.
+struct ScriptEnded {};
+
+struct SoundRecord {
+  int frequency = 0;
+  float ticks = 0;
+  bool beep = false;
+  double at = 0;  // clock time when it was asked for
+
+  friend bool operator==(const SoundRecord& a, const SoundRecord& b) {
+    return a.frequency == b.frequency && a.ticks == b.ticks && a.beep == b.beep;
+  }
+};
+
+class MemoryFace : public ConsoleFace {
+ public:
+  // The clock starts at `start_seconds` after midnight (10:00 by default).
+  explicit MemoryFace(double start_seconds = 10 * 3600.0);
+
+  // Script: a key typed at the script's current time.
+  void Type(const KeyText& key);
+  void TypeAll(const std::vector<KeyText>& keys);
+  // Script: `seconds` pass before the next typed key (and, at the end of the
+  // script, before the run ends).
+  void Wait(double seconds);
+  // Moves the clock forward now.
+  void Advance(double seconds);
+
+  double Now() const { return now_; }
+  const std::vector<SoundRecord>& Sounds() const { return sounds_; }
+  void ClearSounds() { sounds_.clear(); }
+  int KeysWaiting() const { return static_cast<int>(keys_.size()); }
+  int KeypadRequests() const { return keypad_requests_; }
+  int Shows() const { return shows_; }
+  double PausedSeconds() const { return paused_seconds_; }
+
+  // Called with the screen every time the game is about to wait (before
+  // each key poll, tone, beep and pause): a test can watch animations.
+  std::function<void(const ScreenModel&)> on_show;
+
+  // Called when the script is used up and the game asks for a key; it may
+  // go on with the script (a test that reads the screen to decide its next
+  // keys). When it adds nothing, the run ends with ScriptEnded.
+  std::function<void()> when_script_ends;
+
+  // Longest time the game may run on after the script ends (through tones
+  // and pauses) before the run is ended anyway.
+  static constexpr double kGraceSeconds = 600;
+
+  void Show(const ScreenModel& screen) override;
+  KeyText PollKey() override;
+  void FlushKeys() override;
+  void KeypadAsArrows() override { ++keypad_requests_; }
+  void Tone(int frequency, float ticks) override;
+  void Beep() override;
+  double SecondsSinceMidnight() override;
+  void Pause(double seconds) override;
+
+ private:
+  struct ScriptedKey {
+    double at;
+    KeyText key;
+  };
+  void Pass(double seconds);
+
+  double now_;
+  double script_end_;
+  std::deque<ScriptedKey> keys_;
+  std::vector<SoundRecord> sounds_;
+  int keypad_requests_ = 0;
+  int shows_ = 0;
+  double paused_seconds_ = 0;
+};
+
+}  // namespace talvorin

@@ -1,0 +1,85 @@
+// The real terminal: ncursesw for the display and the keyboard, the speaker
+// through SDL audio, the wall clock, and the signal handling that always
+// gives the terminal back as it was.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "console/console_face.h"
+#include "console/screen_model.h"
+#include "faces/key_decoding/terminal_keys.h"
+#include "faces/terminal/terminal_layout.h"
+
+namespace talvorin {
+
+class Speaker;
+
+// Standard input or output is not a terminal, or curses cannot drive it.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalFace : public ConsoleFace {
+ public:
+  // Throws TerminalUnavailable before touching anything when the standard
+  // streams are not a usable terminal.
+  TerminalFace();
+  // Gives the terminal back: normal screen, cursor shown in its normal shape,
+  // echo and line mode, keypad mode off.
+  ~TerminalFace() override;
+  TerminalFace(const TerminalFace&) = delete;
+  TerminalFace& operator=(const TerminalFace&) = delete;
+
+  void Show(const ScreenModel& screen) override;
+  KeyText PollKey() override;
+  void FlushKeys() override;
+  void KeypadAsArrows() override;
+  void Tone(int frequency, float ticks) override;
+  void Beep() override;
+  double SecondsSinceMidnight() override;
+  void Pause(double seconds) override;
+
+ private:
+  struct Drawn {
+    Cell cell;
+    bool valid = false;
+  };
+  // Waits up to `milliseconds` for input, reads all of it, and deals with
+  // resizes, signals and a terminal that has gone away.
+  void Service(int milliseconds);
+  void ReadInput();
+  void CheckSignals();
+  void Redraw();
+  void DrawCell(int row, int column, const Cell& cell);
+  void DrawTooSmall();
+  void PlaceCursor();
+  int PairFor(int foreground, int background);
+  void SetCursorShape(int style);
+
+  const ScreenModel* screen_ = nullptr;
+  std::uint64_t shown_revision_ = ~std::uint64_t{0};
+  bool full_redraw_ = true;
+  TerminalLayout layout_;
+  int terminal_rows_ = 0;
+  int terminal_columns_ = 0;
+  int drawn_page_columns_ = 0;
+  std::array<Drawn, kRows * kMaxColumns> drawn_{};
+  bool unicode_ = true;
+  int colours_ = 0;
+  int cursor_state_ = -1;  // curses cursor visibility last set
+  int cursor_style_ = 0;   // DECSCUSR style last sent, 0 = the terminal's own
+  bool keypad_checked_ = false;
+  bool keypad_mode_sent_ = false;
+  bool resized_ = false;
+  bool closing_ = false;
+  int pairs_[16][8] = {};
+  KeyDecoder decoder_;
+  std::unique_ptr<Speaker> speaker_;
+  bool ending_on_signal_ = false;
+};
+
+}  // namespace talvorin

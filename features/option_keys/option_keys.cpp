@@ -1,0 +1,90 @@
+// The F4, F5 and F6 sequences and the two option switches.
+#include "features/option_keys/option_keys.h"
+
+#include <string_view>
+
+#include "features/play_page/game_clock.h"
+#include "features/play_page/play_screen.h"
+
+namespace talvorin {
+namespace {
+
+constexpr int kLabelColumn = 38;
+constexpr int kFrameLabelRow = 20;
+constexpr int kNoiseLabelRow = 22;
+
+struct OptionLabel {
+  std::string_view text;
+  int colour;
+};
+
+// "ON " keeps its trailing space so that it covers all of "OFF".
+OptionLabel LabelFor(int option) {
+  if (option == kOptionOn) return {"ON ", 10};
+  return {"OFF", 12};
+}
+
+}  // namespace
+
+void ToggleFrameOption(Game& game) {
+  TextConsole& console = game.console;
+  game.FrameOption = ~game.FrameOption;
+  SaveCursor(game);
+  const OptionLabel label = LabelFor(game.FrameOption);
+  console.SetColour(label.colour, 0);
+  console.MoveCursor(kFrameLabelRow, kLabelColumn);
+  console.WriteText(label.text);
+  RestoreCursor(game);
+  console.FlushKeyboard();
+
+  // Switching on in a quarter that has not flashed marks it done, so it
+  // stays dark; in one that has, it clears the mark, so the next clock update
+  // flashes at once. Off and on again within a quarter leaves it as it was.
+  const int quarter = CurrentQuarter(game.ClockSeconds);
+  if (quarter != 0) {
+    int& flag = game.QuarterFlags[static_cast<std::size_t>(quarter - 1)];
+    flag = flag == 0 ? 1 : 0;
+  }
+}
+
+void ToggleNoiseOption(Game& game) {
+  TextConsole& console = game.console;
+  game.NoiseOption = ~game.NoiseOption;
+  const OptionLabel label = LabelFor(game.NoiseOption);
+  console.MoveCursor(kNoiseLabelRow, kLabelColumn);
+  console.SetColour(label.colour, 0);
+  console.WriteText(label.text);
+  RestoreCursor(game);
+  console.FlushKeyboard();
+}
+
+void SwitchFrameOption(Game& game) {
+  SaveCursor(game);
+  game.console.Tone(2000, 3);
+  ToggleFrameOption(game);
+  UpdateClock(game);
+  RestoreCursor(game);
+}
+
+void SwitchNoiseOption(Game& game) {
+  SaveCursor(game);
+  game.console.Tone(2000, 2);
+  UpdateClock(game);
+  ToggleNoiseOption(game);
+}
+
+void ChangeFrameColours(Game& game) {
+  TextConsole& console = game.console;
+  const bool flashing = game.FrameOption == kOptionOn;
+  SaveCursor(game);
+  UpdateClock(game);
+  console.Tone(2000, 3);
+  RestoreCursor(game);
+  // New colours are kept by switching the flashing off first, so that the
+  // clock does not replace them; the frame is drawn with the option off.
+  if (flashing) ToggleFrameOption(game);
+  DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
+  RestoreCursor(game);
+}
+
+}  // namespace talvorin

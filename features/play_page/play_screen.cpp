@@ -1,0 +1,280 @@
+// The board frame, the status boxes and the key legend of the play page.
+#include "features/play_page/play_screen.h"
+
+#include <string>
+#include <string_view>
+
+namespace talvorin {
+
+namespace {
+
+// Code page 437 pieces of the drawings.
+constexpr char kDoubleTopLeft = '\xC9';      // 201
+constexpr char kDoubleTopRight = '\xBB';     // 187
+constexpr char kDoubleBottomLeft = '\xC8';   // 200
+constexpr char kDoubleBottomRight = '\xBC';  // 188
+constexpr char kDoubleHorizontal = '\xCD';   // 205
+constexpr char kDoubleVertical = '\xBA';     // 186
+constexpr char kDoubleTeeDown = '\xCB';      // 203
+constexpr char kDoubleTeeUp = '\xCA';        // 202
+constexpr char kDoubleTeeRight = '\xCC';     // 204
+constexpr char kDoubleTeeLeft = '\xB9';      // 185
+constexpr char kDoubleCross = '\xCE';        // 206
+constexpr char kSingleTopLeft = '\xDA';      // 218
+constexpr char kSingleTopRight = '\xBF';     // 191
+constexpr char kSingleBottomLeft = '\xC0';   // 192
+constexpr char kSingleBottomRight = '\xD9';  // 217
+constexpr char kSingleHorizontal = '\xC4';   // 196
+constexpr char kSingleVertical = '\xB3';     // 179
+constexpr char kFullBlock = '\xDB';          // 219
+constexpr char kSmallSquare = '\xFE';        // 254
+
+// `left`, `count` times `fill`, `right`.
+std::string Bar(char left, char fill, int count, char right) {
+  std::string text(1, left);
+  text.append(static_cast<std::size_t>(count), fill);
+  text += right;
+  return text;
+}
+
+// A grid line over the three columns of cells: corner, bar, tee, bar, tee,
+// bar, corner.
+std::string GridLine(char left, char tee, char right) {
+  std::string text(1, left);
+  for (int cell = 0; cell < 3; ++cell) {
+    text += kDoubleHorizontal;
+    text += cell < 2 ? tee : right;
+  }
+  return text;
+}
+
+void WriteLineAt(TextConsole& console, int row, int column, std::string_view text) {
+  console.MoveCursor(row, column);
+  console.WriteLine(text);
+}
+
+void WriteTextAt(TextConsole& console, int row, int column, std::string_view text) {
+  console.MoveCursor(row, column);
+  console.WriteText(text);
+}
+
+// The keep-or-new rule for one frame part: the remembered colour while the
+// player kept the colours and flashing is off, else a new remembered one.
+// Only the border's use of the kept colour ends the keeping.
+enum class EndsKeeping { No, Yes };
+int KeepOrNewColour(Game& game, int& remembered, EndsKeeping ends_keeping) {
+  if (game.KeepFrameColours != 0 && game.FrameOption != kOptionOn) {
+    if (ends_keeping == EndsKeeping::Yes) game.KeepFrameColours = 0;
+    return remembered;
+  }
+  remembered = RandomPick(game, 15);
+  return remembered;
+}
+
+int GridColourFor(Game& game, FrameColour grid_colour) {
+  switch (grid_colour.choice()) {
+    case FrameColour::Choice::KeepOrNew:
+      return KeepOrNewColour(game, game.GridColour, EndsKeeping::No);
+    case FrameColour::Choice::New:
+      game.GridColour = RandomPick(game, 15);
+      return game.GridColour;
+    case FrameColour::Choice::Given:
+      break;
+  }
+  return grid_colour.code();
+}
+
+void DrawGrid(Game& game) {
+  TextConsole& console = game.console;
+  const int top = game.BoardTop;
+  const int left = game.BoardLeft;
+  const std::string vertical(1, kDoubleVertical);
+  WriteLineAt(console, top, left, GridLine(kDoubleTopLeft, kDoubleTeeDown, kDoubleTopRight));
+  // The cells between the verticals hold the board and stay untouched.
+  for (int column = left; column <= left + 6; column += 2) {
+    WriteLineAt(console, top + 1, column, vertical);
+  }
+  WriteLineAt(console, top + 2, left, GridLine(kDoubleTeeRight, kDoubleCross, kDoubleTeeLeft));
+  for (int column = left; column <= left + 6; column += 2) {
+    WriteLineAt(console, top + 3, column, vertical);
+  }
+  WriteLineAt(console, top + 4, left,
+              GridLine(kDoubleBottomLeft, kDoubleTeeUp, kDoubleBottomRight));
+}
+
+void DrawWall(Game& game) {
+  TextConsole& console = game.console;
+  const int top = game.BoardTop;
+  const int left = game.BoardLeft;
+  const std::string blocks(9, kFullBlock);
+  const std::string block(1, kFullBlock);
+  WriteLineAt(console, top - 1, left - 1, blocks);
+  for (int row = top; row <= top + 4; ++row) {
+    WriteLineAt(console, row, left - 1, block);
+    WriteLineAt(console, row, left + 7, block);
+  }
+  WriteLineAt(console, top + 5, left - 1, blocks);
+}
+
+void DrawBorder(Game& game) {
+  TextConsole& console = game.console;
+  const int top = game.BoardTop;
+  const int left = game.BoardLeft;
+  const std::string squares(11, kSmallSquare);
+  const std::string square(1, kSmallSquare);
+  WriteLineAt(console, top - 2, left - 2, squares);
+  WriteLineAt(console, top + 6, left - 2, squares);
+  // The sides run over the fixed rows 7 to 14, the rows of the board at
+  // its usual place.
+  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left - 2, square);
+  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left + 8, square);
+}
+
+// A box of the status column: top, caption row, divider, value row, bottom.
+void DrawDividedBox(TextConsole& console, int top, int column) {
+  WriteLineAt(console, top, column, Bar(kDoubleTopLeft, kDoubleHorizontal, 5, kDoubleTopRight));
+  WriteLineAt(console, top + 1, column, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
+  WriteLineAt(console, top + 2, column, Bar(kDoubleTeeRight, kDoubleHorizontal, 5, kDoubleTeeLeft));
+  WriteLineAt(console, top + 3, column, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
+  WriteLineAt(console, top + 4, column,
+              Bar(kDoubleBottomLeft, kDoubleHorizontal, 5, kDoubleBottomRight));
+}
+
+void DrawCountBox(TextConsole& console) {
+  console.SetColour(1, 0);
+  WriteLineAt(console, 18, 17, Bar(kDoubleTopLeft, kDoubleHorizontal, 5, kDoubleTopRight));
+  WriteLineAt(console, 19, 17, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
+  WriteLineAt(console, 20, 17, Bar(kDoubleTeeRight, kDoubleHorizontal, 5, kDoubleTeeLeft));
+  WriteLineAt(console, 21, 17, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
+  WriteTextAt(console, 22, 17, Bar(kDoubleBottomLeft, kDoubleHorizontal, 5, kDoubleBottomRight));
+  console.SetColour(4, 0);
+  WriteLineAt(console, 21, 22, "0");
+  console.SetColour(3, 1);
+  WriteLineAt(console, 19, 18, "COUNT");
+}
+
+void DrawTitleBox(TextConsole& console) {
+  console.SetColour(3, 1);
+  WriteLineAt(console, 2, 1, Bar(kSingleTopLeft, kSingleHorizontal, 7, kSingleTopRight));
+  WriteLineAt(console, 3, 1, Bar(kSingleVertical, ' ', 7, kSingleVertical));
+  WriteLineAt(console, 4, 1, Bar(kSingleVertical, ' ', 7, kSingleVertical));
+  WriteLineAt(console, 5, 1, Bar(kSingleBottomLeft, kSingleHorizontal, 7, kSingleBottomRight));
+  console.SetColour(3, 1);
+  WriteLineAt(console, 3, 3, "SCORE");
+  WriteLineAt(console, 4, 2, "RECORDS");
+}
+
+void DrawRecordBoxes(Game& game) {
+  TextConsole& console = game.console;
+  console.SetColour(2, 0);
+  DrawDividedBox(console, 8, 2);
+  console.SetColour(4, 2);
+  WriteLineAt(console, 9, 3, "moves");
+  console.SetColour(14, 0);
+  console.MoveCursor(11, 3);
+  console.WriteNumber(game.MoveRecord, 5);
+
+  console.SetColour(3, 0);
+  DrawDividedBox(console, 13, 2);
+  console.SetColour(1, 3);
+  WriteLineAt(console, 14, 3, "time-");
+  console.SetColour(14, 0);
+  // As read from the file: five zero bytes when there was no record yet.
+  WriteLineAt(console, 16, 3, game.SpeedRecord);
+}
+
+void DrawTimerBox(TextConsole& console) {
+  console.SetColour(6, 0);
+  DrawDividedBox(console, 9, 32);
+  console.SetColour(1, 6);
+  WriteLineAt(console, 10, 33, "TIMER");
+}
+
+void DrawWordLineBox(TextConsole& console) {
+  console.SetColour(14, 0);
+  WriteLineAt(console, 2, 15, Bar(kDoubleTopLeft, kDoubleHorizontal, 9, kDoubleTopRight));
+  WriteLineAt(console, 3, 15, Bar(kDoubleVertical, ' ', 9, kDoubleVertical));
+  WriteLineAt(console, 4, 15, Bar(kDoubleBottomLeft, kDoubleHorizontal, 9, kDoubleBottomRight));
+}
+
+// A key cap followed by its caption, both with WriteText.
+void WriteKey(TextConsole& console, int cap_background, std::string_view cap, int caption_colour,
+              std::string_view caption) {
+  console.SetColour(2, cap_background);
+  console.WriteText(cap);
+  console.SetColour(caption_colour, 0);
+  console.WriteText(caption);
+}
+
+}  // namespace
+
+void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
+  TextConsole& console = game.console;
+  console.SetColour(GridColourFor(game, grid_colour), 0);
+  DrawGrid(game);
+  if (grid_only == GridOnly::Yes) return;
+  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), 0);
+  DrawWall(game);
+  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), 0);
+  DrawBorder(game);
+}
+
+void DrawPlayScreen(Game& game) {
+  TextConsole& console = game.console;
+  game.BoardTop = 8;
+  game.BoardLeft = 17;
+  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::No);
+  DrawCountBox(console);
+  DrawTitleBox(console);
+  DrawRecordBoxes(game);
+  DrawTimerBox(console);
+  DrawWordLineBox(console);
+}
+
+void DrawKeyLegend(Game& game) {
+  TextConsole& console = game.console;
+  console.SetColour(2, 1);
+  const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
+
+  console.MoveCursor(20, 1);
+  console.WriteText(" F1 ");
+  console.SetColour(1, 0);
+  console.WriteLine(" HELP");
+
+  console.MoveCursor(22, 1);
+  WriteKey(console, 1, " F9 ", 1, " TIME-OUT");
+
+  console.MoveCursor(24, 1);
+  WriteKey(console, 4, " F10 ", 4, " RESET");
+  WriteTextAt(console, 25, 7, "RECORDS");
+
+  console.SetColour(2, 4);
+  WriteTextAt(console, 24, 18, " Esc ");
+  console.SetColour(4, 0);
+  WriteTextAt(console, 25, 19, "END");
+
+  console.MoveCursor(24, 27);
+  WriteKey(console, 1, " F6 ", 1, " FRAME");
+  WriteTextAt(console, 25, 31, " COLORS");
+
+  console.MoveCursor(18, 27);
+  console.SetColour(2, 1);
+  console.WriteText(" F2 ");
+  console.SetColour(1, 0);
+  console.WriteLine(" PEEK");
+
+  console.MoveCursor(22, 27);
+  WriteKey(console, 4, " F5 ", 4, " NOISE ");
+  console.SetColour(game.NoiseLabelColour, 0);
+  console.WriteText(game.NoiseLabel);
+
+  console.MoveCursor(20, 27);
+  WriteKey(console, 4, " F4 ", 4, " FRAME ");
+  console.SetColour(game.FrameLabelColour, 0);
+  console.WriteText(game.FrameLabel);
+
+  console.MoveCursor(kept.row, kept.column);
+  console.SetColour(2, 0);
+}
+
+}  // namespace talvorin

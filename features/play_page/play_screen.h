@@ -1,0 +1,49 @@
+// The fixed drawing of the play page: the board frame with its remembered
+// colours, the status boxes with their starting values, and the key legend.
+#pragma once
+
+#include "game_state/game_state.h"
+
+namespace talvorin {
+
+// The colour the frame's inner grid is drawn in: chosen by the keep-or-new
+// rule, always a new random colour, or a colour code the caller gives.
+class FrameColour {
+ public:
+  enum class Choice { KeepOrNew, New, Given };
+
+  // The remembered grid colour while the player kept the frame colours and
+  // flashing is off; otherwise a new colour, remembered.
+  static constexpr FrameColour KeepOrNew() { return FrameColour(Choice::KeepOrNew, 0); }
+  // A new random colour, remembered.
+  static constexpr FrameColour NewColour() { return FrameColour(Choice::New, 0); }
+  // Colour code 1-31 (16 and above blink), used as it is and not remembered.
+  static constexpr FrameColour Code(int code) { return FrameColour(Choice::Given, code); }
+
+  constexpr Choice choice() const { return choice_; }
+  constexpr int code() const { return code_; }
+
+ private:
+  constexpr FrameColour(Choice choice, int code) : choice_(choice), code_(code) {}
+  Choice choice_;
+  int code_;
+};
+
+enum class GridOnly { No, Yes };
+
+// Draws the board frame on the active page at BoardTop/BoardLeft: the grid,
+// and unless `grid_only` the wall and the border too, which always follow
+// the keep-or-new rule. The six board cells are never written. Leaves the
+// cursor after its last write and the colour at the last one it used.
+void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only);
+
+// Sets BoardTop and BoardLeft, draws the frame and the status boxes with
+// the records and a move count of 0. Leaves the colour at 14 on 0 and the
+// cursor where the last box left it.
+void DrawPlayScreen(Game& game);
+
+// Draws the function-key legend with the two option labels; the cursor is
+// put back where it was and the colour left at 2 on 0.
+void DrawKeyLegend(Game& game);
+
+}  // namespace talvorin

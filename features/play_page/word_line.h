@@ -1,0 +1,14 @@
+// The word line: the six board cells repeated in reading order on row 3 of
+// the play page, inside the box above the board.
+#pragma once
+
+#include "game_state/game_state.h"
+
+namespace talvorin {
+
+// Copies the six cells, read back from the screen, into the word line behind
+// a magenta cap. The cursor is put back where it was and the colour left at
+// 2 on 0.
+void ShowWordLine(Game& game);
+
+}  // namespace talvorin

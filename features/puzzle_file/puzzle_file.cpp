@@ -1,0 +1,61 @@
+// The puzzle file and the choice of a puzzle.
+#include "features/puzzle_file/puzzle_file.h"
+
+#include <algorithm>
+
+#include "features/puzzle_file/builtin_puzzles.h"
+
+namespace talvorin {
+
+NoPuzzles::NoPuzzles(const std::string& file_name)
+    : std::runtime_error(file_name + " holds no puzzles") {}
+
+int CountPuzzles(std::int32_t file_length) {
+  if (file_length <= 0) return 0;
+  std::int32_t whole = file_length / kPuzzleRecordLength;
+  std::int32_t rest = file_length % kPuzzleRecordLength;
+  std::int32_t count = whole;
+  if (2 * rest > kPuzzleRecordLength || (2 * rest == kPuzzleRecordLength && whole % 2 == 1)) {
+    ++count;
+  }
+  return static_cast<int>(std::min<std::int32_t>(count, kMaximumPuzzles));
+}
+
+void OpenPuzzleFile(Game& game) {
+  TextConsole& console = game.console;
+  console.CreateFileIfMissing(kPuzzleFileName, BuiltinPuzzles());
+  game.PuzzleFile = console.OpenRecordFile(kPuzzleFileName, kPuzzleRecordLength);
+  game.PuzzleCount = CountPuzzles(console.FileLength(game.PuzzleFile));
+  game.UsedPuzzles.assign(static_cast<std::size_t>(game.PuzzleCount) + 2, 0);
+  if (game.PuzzleCount == 0) throw NoPuzzles(kPuzzleFileName);
+}
+
+void ChoosePuzzle(Game& game) {
+  TextConsole& console = game.console;
+  // The caller has just reseeded, so the first pick takes the next number
+  // as it is; every re-pick reseeds first, as any random pick does.
+  game.PuzzleNumber = static_cast<int>(console.Random() * static_cast<float>(game.PuzzleCount)) + 1;
+  for (int entry = 1; entry <= game.UsedCount; ++entry) {
+    if (game.UsedPuzzles[entry] == game.PuzzleNumber) {
+      game.PuzzleNumber = RandomPick(game, game.PuzzleCount);
+      entry = 0;  // compare the new pick from the first entry again
+    }
+  }
+
+  ++game.UsedCount;
+  if (game.UsedCount == game.PuzzleCount) {
+    // The cycle is complete; the puzzle just chosen is not entered, so the
+    // next game may choose any puzzle, this one included.
+    std::fill(game.UsedPuzzles.begin() + 1, game.UsedPuzzles.begin() + 1 + game.PuzzleCount, 0);
+    game.UsedCount = 0;
+  } else {
+    game.UsedPuzzles[game.UsedCount] = game.PuzzleNumber;
+  }
+
+  std::string record = console.ReadRecord(game.PuzzleFile, game.PuzzleNumber);
+  game.AnswerWord = record.substr(0, 6);
+  game.ClueText = record.substr(6, 20);
+  game.SolvedBoard = game.AnswerWord.substr(0, 5) + kBlankTile;
+}
+
+}  // namespace talvorin

@@ -1,0 +1,110 @@
+// The scramble's walk, its colour sequence and its acceptance test.
+#include "features/scramble/scramble.h"
+
+#include <array>
+#include <string>
+
+namespace talvorin {
+
+namespace {
+
+// The neighbours of each blank position, in the order the pick numbers them.
+struct Neighbours {
+  int count;
+  std::array<int, 3> cells;
+};
+constexpr std::array<Neighbours, 7> kNeighbours = {{
+    {0, {0, 0, 0}},
+    {2, {2, 4, 0}},  // 1 top left: right, below
+    {3, {1, 3, 5}},  // 2 top middle: left, right, below
+    {2, {2, 6, 0}},  // 3 top right: left, below
+    {2, {1, 5, 0}},  // 4 bottom left: above, right
+    {3, {2, 4, 6}},  // 5 bottom middle: above, left, right
+    {2, {3, 5, 0}},  // 6 bottom right: above, left
+}};
+
+// The order in which the walk looks for the blank on the screen.
+constexpr std::array<int, 6> kSearchOrder = {1, 3, 4, 6, 2, 5};
+
+void ChooseScrambleColour(Game& game, int colour_counter) {
+  TextConsole& console = game.console;
+  bool chosen = false;
+  int foreground = 0;
+  int background = 0;
+  auto choose = [&](int fg, int bg) {
+    chosen = true;
+    foreground = fg;
+    background = bg;
+  };
+  // Later tests override earlier ones.
+  if (colour_counter <= 5) choose(2, 2);
+  if (colour_counter == 10) choose(3, 3);
+  if (colour_counter == 15) choose(4, 4);
+  if (colour_counter == 20) choose(5, 5);
+  if (game.ScrambleStepCounter > 50) choose(2, 0);
+  if (game.ScrambleStepCounter > 68) choose(0, 0);
+  if (chosen) console.SetColour(foreground, background);
+}
+
+// Walks tried before the last one is taken as it is. A board that repeats
+// codes (a puzzle file of blocks, say) can leave the walk unable to change
+// the first two cells; an ordinary word is rejected ten times in a row about
+// once in 10^15 games.
+constexpr int kScrambleAttempts = 10;
+
+}  // namespace
+
+BoardCell CellPosition(const Game& game, int cell) {
+  int row = cell <= 3 ? game.BoardTop + 1 : game.BoardTop + 3;
+  int column = game.BoardLeft + 1 + 2 * ((cell - 1) % 3);
+  return BoardCell{row, column};
+}
+
+void ScrambleBoard(Game& game) {
+  TextConsole& console = game.console;
+  for (int attempt = 1;; ++attempt) {
+    int colour_counter = 0;
+    game.ScrambledBoard.clear();
+    int length = RandomPick(game, 2) == 1 ? 73 : 74;
+    game.BoardTop = 8;
+    game.BoardLeft = 17;
+    std::array<char, 7> cells{};
+    for (int k = 1; k <= 6; ++k) cells[k] = game.SolvedBoard[k - 1];
+    for (;;) {
+      colour_counter += 1;
+      if (colour_counter > 25) colour_counter = 1;
+      ChooseScrambleColour(game, colour_counter);
+      for (int k = 1; k <= 6; ++k) {
+        BoardCell position = CellPosition(game, k);
+        console.MoveCursor(position.row, position.column);
+        console.WriteLine(std::string(1, cells[k]));
+      }
+      console.Pause(kScramblePace);
+      game.ScrambleStepCounter += 1;
+      if (game.ScrambleStepCounter == length) {
+        game.ScrambledBoard = std::string(cells.begin() + 1, cells.end());
+        game.ScrambleStepCounter = 0;
+        break;
+      }
+      int blank = 0;
+      for (int cell : kSearchOrder) {
+        BoardCell position = CellPosition(game, cell);
+        if (console.ReadCell(position.row, position.column) == 219) {
+          blank = cell;
+          break;
+        }
+      }
+      // The walk always has its blank on the board; a screen without one
+      // would leave nothing to move.
+      if (blank == 0) continue;
+      const Neighbours& choices = kNeighbours[static_cast<std::size_t>(blank)];
+      int choice = RandomPick(game, choices.count);
+      int neighbour = choices.cells[static_cast<std::size_t>(choice - 1)];
+      std::swap(cells[static_cast<std::size_t>(blank)], cells[static_cast<std::size_t>(neighbour)]);
+    }
+    if (game.ScrambledBoard.substr(0, 2) != game.SolvedBoard.substr(0, 2)) return;
+    if (attempt == kScrambleAttempts) return;
+  }
+}
+
+}  // namespace talvorin

@@ -1,0 +1,107 @@
+// The title screen and its wait for Esc.
+#include "features/title_screen/title_screen.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace talvorin {
+
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr int kBorderWidth = 76;
+constexpr int kBorderColumn = (kScreenColumns - kBorderWidth) / 2;
+constexpr int kRightEdgeColumn = kBorderWidth + kBorderColumn + 1;
+constexpr int kBottomRow = 24;
+
+constexpr char kTopLeft = '\xC9';      // 201
+constexpr char kTopRight = '\xBB';     // 187
+constexpr char kBottomLeft = '\xC8';   // 200
+constexpr char kBottomRight = '\xBC';  // 188
+constexpr char kVertical = '\xBA';     // 186
+constexpr char kHorizontal = '\xCD';   // 205
+
+std::string BorderLine(char left, char right) {
+  std::string line(1, left);
+  line.append(kBorderWidth, kHorizontal);
+  line += right;
+  return line;
+}
+
+// Column 1 + N with N = (80 - length) / 2 to the nearest, halves to even.
+int CentredColumn(std::string_view text) {
+  const double offset = (kScreenColumns - static_cast<double>(text.size())) / 2.0;
+  return 1 + static_cast<int>(std::nearbyint(offset));
+}
+
+void WriteCentred(TextConsole& console, int row, std::string_view text) {
+  console.MoveCursor(row, CentredColumn(text));
+  console.WriteLine(text);
+}
+
+void DrawBorder(TextConsole& console) {
+  const std::string top = BorderLine(kTopLeft, kTopRight);
+  const std::string bottom = BorderLine(kBottomLeft, kBottomRight);
+  const std::string vertical(1, kVertical);
+  console.ClearPage();
+  console.SetColour(14, 1);
+  // Plain writes only: a line break after row 24 would scroll the screen.
+  console.MoveCursor(1, kBorderColumn);
+  console.WriteText(top);
+  console.MoveCursor(kBottomRow, kBorderColumn);
+  console.WriteText(bottom);
+  for (int i = 1; i <= 22; ++i) {
+    console.MoveCursor(1 + i, kBorderColumn);
+    console.WriteText(vertical);
+  }
+  for (int i = 1; i <= 22; ++i) {
+    console.MoveCursor(1 + i, kRightEdgeColumn);
+    console.WriteText(vertical);
+  }
+}
+
+void DrawTexts(TextConsole& console) {
+  console.SetColour(14, 0);
+  WriteCentred(console, 2, "TALVORIN");
+  WriteCentred(console, 3, "Brenvik #6 (English/Easy) Version 4.0");
+  WriteCentred(console, 6, std::string(70, '='));
+  console.SetColour(4, 0);
+  console.MoveCursor(16, 6);
+  console.WriteLine("Instructions for this program can be requested from within the program");
+  console.MoveCursor(17, 6);
+  console.WriteLine("by typing the F1 key.");
+  console.MoveCursor(23, 6);
+  console.SetColour(3, 0);
+  console.WriteText("Type the Esc key to begin :");
+}
+
+bool IsEscape(const KeyText& key) {
+  return key.size() == 1 && key[0] == Key::Escape;
+}
+
+}  // namespace
+
+void ShowTitleScreen(Game& game) {
+  TextConsole& console = game.console;
+  console.SetTextMode(kScreenColumns);
+  console.ShowCursor(false);
+  console.ClearPage();
+  console.HideKeyLabels();
+  DrawBorder(console);
+  DrawTexts(console);
+
+  // The cursor blinks just after the prompt.
+  console.ShowCursor(true);
+  console.SetCursorShape(2, 10);
+  for (;;) {
+    KeyText key;
+    while (key.empty()) key = console.ReadKey();
+    if (IsEscape(key)) break;
+    // Typed-ahead keys stay queued, so each gets its own beep.
+    console.Beep();
+  }
+  console.ShowCursor(false);
+}
+
+}  // namespace talvorin

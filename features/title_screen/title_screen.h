@@ -1,0 +1,13 @@
+// The title screen: the 80-column opening screen shown once per run.
+#pragma once
+
+#include "game_state/game_state.h"
+
+namespace talvorin {
+
+// Draws the framed title in 80 columns and waits for Esc; every other key
+// beeps, each typed-ahead key with a beep of its own. Returns with the title
+// still shown, the cursor hidden and the colour at 3 on 0.
+void ShowTitleScreen(Game& game);
+
+}  // namespace talvorin

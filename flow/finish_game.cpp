@@ -1,0 +1,33 @@
+// The solved game's last steps.
+#include "flow/finish_game.h"
+
+#include "console/program_end.h"
+#include "features/records/records.h"
+
+namespace talvorin {
+
+GameResult ChooseResult(const Game& game) {
+  bool moves = MoveRecordBeaten(game);
+  bool speed = SpeedRecordBeaten(game);
+  if (moves && speed) return GameResult::TwoRecords;
+  if (moves) return GameResult::MovesRecord;
+  if (speed) return GameResult::SpeedRecord;
+  return GameResult::WellDone;
+}
+
+void FinishGame(Game& game) {
+  TextConsole& console = game.console;
+  Celebrate(game);
+  ShowResultScreen(game, ChooseResult(game));
+  PlayAgainAnswer answer = AskPlayAgain(game);
+  console.ClearPage();
+  SaveRecords(game);
+  if (answer == PlayAgainAnswer::Quit) {
+    console.CloseAll();
+    console.ClearPage();
+    throw ProgramEnd{0};
+  }
+  game.KeepFrameColours = 1;
+}
+
+}  // namespace talvorin

@@ -1,0 +1,25 @@
+// The game while a puzzle is played: one key per pass, the tile moves, and
+// the answers to keys the game does not use.
+#pragma once
+
+#include "game_state/game_state.h"
+
+namespace talvorin {
+
+enum class Direction { Up, Down, Left, Right };
+
+enum class PassResult { Continue, GameOver };
+
+// Runs passes until the board is solved and the player asks for another
+// game; Esc ends the program by throwing ProgramEnd.
+void KeyLoop(Game& game);
+
+// One pass of the loop.
+PassResult KeyLoopPass(Game& game);
+
+// Moves the letter beside the blank, on the side opposite the arrow, into
+// the blank; refused with a tone at the board's edge. A move that solves
+// the board plays the end of the game.
+PassResult SlideLetter(Game& game, Direction direction);
+
+}  // namespace talvorin

@@ -1,0 +1,174 @@
+// The game cycle: everything a game does before its first key.
+#include "flow/new_game.h"
+
+#include <cmath>
+#include <string>
+
+#include "features/disk_prompt/error_trap.h"
+#include "features/help_pages/help_pages.h"
+#include "features/play_page/play_screen.h"
+#include "features/play_page/word_line.h"
+#include "features/puzzle_file/puzzle_file.h"
+#include "features/scramble/scramble.h"
+#include "flow/key_loop.h"
+
+namespace talvorin {
+
+namespace {
+
+void ResetGameState(Game& game) {
+  game.SweepBase = 600;
+  game.ClockSeconds = 0;
+  game.ClockMinutes = 0;
+  game.StartTime = 0;
+  game.CarrySeconds = 0;
+  game.ClockRunning = 0;
+  game.PeekCount = 0;
+  game.TimeText.clear();
+  game.SecondsText.clear();
+  game.MinutesText.clear();
+  game.MoveCount = 0;
+  game.QuarterFlags = {0, 0, 0, 0};
+  bool noise_on = game.NoiseOption == kOptionOn;
+  game.NoiseLabel = noise_on ? "ON " : "OFF";
+  game.NoiseLabelColour = noise_on ? 10 : 12;
+  bool frame_on = game.FrameOption == kOptionOn;
+  game.FrameLabel = frame_on ? "ON " : "OFF";
+  game.FrameLabelColour = frame_on ? 10 : 12;
+}
+
+void DrawPeekPage(Game& game) {
+  TextConsole& console = game.console;
+  console.SelectPages(7, 0);
+  console.ClearPage();
+  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
+  console.SetColour(1, 0);
+  console.MoveCursor(20, 1);
+  console.WriteLine("F1 = SEE next letter");
+  console.MoveCursor(20, 30);
+  console.WriteLine("F2 = RETURN");
+  console.SelectPages(0, 0);
+}
+
+void ShowStartPrompt(Game& game) {
+  TextConsole& console = game.console;
+  console.SetColour(2, 0);
+  console.Tone(5000, 8);
+  console.MoveCursor(16, 11);
+  console.WriteText(" Type ");
+  console.SetColour(30, Unchanged);
+  console.WriteText("<F7>");
+  console.SetColour(2, 0);
+  console.WriteText(" to start ");
+  console.SetColour(2, 0);
+}
+
+// F7, or the capital A that shares its code; every other key beeps.
+void WaitForStartKey(Game& game) {
+  TextConsole& console = game.console;
+  for (;;) {
+    KeyText key = console.ReadKey();
+    if (key.empty()) continue;
+    console.FlushKeyboard();
+    if (static_cast<unsigned char>(key.back()) == Scan::F7) return;
+    console.Beep();
+  }
+}
+
+void DrawStartingBoard(Game& game) {
+  TextConsole& console = game.console;
+  for (int k = 1; k <= 6; ++k) {
+    BoardCell position = CellPosition(game, k);
+    console.MoveCursor(position.row, position.column);
+    console.WriteLine(game.ScrambledBoard.substr(static_cast<std::size_t>(k - 1), 1));
+  }
+}
+
+void ShowClue(Game& game) {
+  TextConsole& console = game.console;
+  std::string clue = game.ClueText;
+  while (!clue.empty() && clue.back() == ' ') clue.pop_back();
+  int column = ClueColumn(static_cast<int>(clue.size()));
+  SaveCursor(game);
+  console.MoveCursor(16, 10);
+  console.WriteLine(std::string(21, ' '));
+  console.MoveCursor(16, column);
+  console.WriteLine(clue);
+  RestoreCursor(game);
+  console.Tone(5000, 4);
+}
+
+// Leaves the cursor one column right of the blank, where the key loop
+// expects it.
+void ParkCursor(Game& game) {
+  TextConsole& console = game.console;
+  for (int k = 1; k <= 6; ++k) {
+    BoardCell position = CellPosition(game, k);
+    int code = console.ReadCell(position.row, position.column);
+    if (code == 219 || code == 251) {
+      console.MoveCursor(position.row, position.column);
+      console.WriteText(std::string(1, kBlankTile));
+    }
+  }
+}
+
+}  // namespace
+
+int ClueColumn(int length) {
+  // Halves go to the even neighbour.
+  return static_cast<int>(std::nearbyint((41.0 - length) / 2.0));
+}
+
+void PrepareGame(Game& game) {
+  TextConsole& console = game.console;
+  ResetGameState(game);
+  console.SelectPages(0, 0);
+  console.ClearPage();
+  // From here on every file failure goes to the error trap.
+  ArmErrorTrap(game);
+  console.ClearPage();
+  console.HideKeyLabels();
+  console.SetTextMode(40);
+  console.Randomize(console.Seconds());
+  console.ClearPage();
+  console.HideKeyLabels();
+  console.SetTextMode(40);
+  DrawHelpPages(game);
+
+  console.SelectPages(0, 0);
+  console.SetColour(7, 0);
+  console.ClearPage();
+  console.HideKeyLabels();
+  console.ShowCursor(false);
+  console.SetTextMode(40);
+  console.SetColour(1, 0);
+  DrawPeekPage(game);
+  DrawPlayScreen(game);
+
+  console.SetColour(0, 2);
+  console.MoveCursor(16, 11);
+  console.SetColour(20, Unchanged);
+  console.WriteLine("  scrambling word  ");
+  console.SetColour(2, 0);
+  DrawKeyLegend(game);
+  console.Randomize(console.Seconds());
+
+  ChoosePuzzle(game);
+  ScrambleBoard(game);
+  ShowStartPrompt(game);
+  WaitForStartKey(game);
+  console.Randomize(console.Seconds());
+
+  DrawStartingBoard(game);
+  game.PeekLetters = game.SolvedBoard.substr(0, 5);
+  ShowClue(game);
+  ParkCursor(game);
+  ShowWordLine(game);
+}
+
+void NewGame(Game& game) {
+  PrepareGame(game);
+  KeyLoop(game);
+}
+
+}  // namespace talvorin

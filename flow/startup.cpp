@@ -1,0 +1,26 @@
+// Start-up and the game cycle.
+#include "flow/startup.h"
+
+#include "features/puzzle_file/puzzle_file.h"
+#include "features/records/records.h"
+#include "features/title_screen/title_screen.h"
+#include "flow/new_game.h"
+
+namespace talvorin {
+
+void StartUp(Game& game) {
+  TextConsole& console = game.console;
+  console.SetTextMode(80);
+  console.ClearPage();
+  console.HideKeyLabels();
+  LoadRecords(game);
+  OpenPuzzleFile(game);
+}
+
+void RunProgram(Game& game) {
+  StartUp(game);
+  ShowTitleScreen(game);
+  for (;;) NewGame(game);
+}
+
+}  // namespace talvorin

@@ -1,0 +1,437 @@
+// Tests of the speaker through SDL: the disk driver's raw output measured for
+// frequency, length and gaps, and the silent schedule used when there is no
+// device or the device stalls.
+#include "faces/sound/speaker.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faces/sound/tone_synth.h"
+
+namespace talvorin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 48000;
+constexpr int64_t kFadeSamples = static_cast<int64_t>(kFadeSeconds * kRate);
+constexpr float kQuiet = 0.05f;  // a fifth of the tone level
+
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// Sets environment variables for the life of the object and restores them.
+class ScopedEnvironment {
+ public:
+  void Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (auto entry = saved_.rbegin(); entry != saved_.rend(); ++entry) {
+      if (entry->value) {
+        setenv(entry->name.c_str(), entry->value->c_str(), 1);
+      } else {
+        unsetenv(entry->name.c_str());
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved_;
+};
+
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("talvorin-speaker-test-" + std::to_string(getpid()) + "-" + name);
+}
+
+// Points SDL at its disk driver, writing raw float samples to a fresh file.
+struct DiskDevice {
+  explicit DiskDevice(const std::string& name, int delay_ms = -1) : path(TempPath(name + ".raw")) {
+    std::filesystem::remove(path);
+    environment.Set("SDL_AUDIODRIVER", "disk");
+    environment.Set("SDL_DISKAUDIOFILE", path.string());
+    if (delay_ms >= 0) environment.Set("SDL_DISKAUDIODELAY", std::to_string(delay_ms));
+  }
+  ~DiskDevice() { std::filesystem::remove(path); }
+
+  std::vector<float> Samples() const {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy(bytes.begin(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * sizeof(float)),
+              reinterpret_cast<char*>(samples.data()));
+    return samples;
+  }
+
+  std::filesystem::path path;
+  ScopedEnvironment environment;
+};
+
+// Leaves SDL no audio driver it can start.
+struct NoDevice {
+  NoDevice() { environment.Set("SDL_AUDIODRIVER", "no-such-driver"); }
+  ScopedEnvironment environment;
+};
+
+// Sends fd 2 to a file for the life of the object.
+class CapturedStderr {
+ public:
+  CapturedStderr() : path_(TempPath("stderr.txt")) {
+    saved_ = dup(STDERR_FILENO);
+    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+  }
+  ~CapturedStderr() {
+    Restore();
+    std::filesystem::remove(path_);
+  }
+  std::string Text() {
+    Restore();
+    std::ifstream file(path_);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::filesystem::path path_;
+  int saved_ = -1;
+};
+
+struct Interrupted {};
+
+// Hooks that count their calls and throw from while_waiting on request.
+struct HookLog {
+  int bells = 0;
+  int waits = 0;
+  bool interrupt = false;
+  std::vector<Clock::time_point> bell_times;
+
+  Speaker::Hooks Hooks() {
+    Speaker::Hooks hooks;
+    hooks.ring_bell = [this] {
+      ++bells;
+      bell_times.push_back(Clock::now());
+    };
+    hooks.while_waiting = [this] {
+      ++waits;
+      if (interrupt) throw Interrupted{};
+    };
+    return hooks;
+  }
+};
+
+struct Step {
+  int frequency;
+  float ticks;
+};
+
+// Rounded sample positions where each step ends, the rounding remainder
+// carried from step to step.
+std::vector<int64_t> ExpectedEnds(const std::vector<Step>& steps) {
+  std::vector<int64_t> ends;
+  double exact = 0;
+  for (const Step& step : steps) {
+    exact += static_cast<double>(step.ticks) / kTicksPerSecond * kRate;
+    ends.push_back(static_cast<int64_t>(std::floor(exact + 0.5)));
+  }
+  return ends;
+}
+
+double TotalSeconds(const std::vector<Step>& steps) {
+  double total = 0;
+  for (const Step& step : steps) total += step.ticks / kTicksPerSecond;
+  return total;
+}
+
+std::vector<double> Crossings(const std::vector<float>& samples, int64_t begin, int64_t end) {
+  std::vector<double> crossings;
+  int64_t last = -1;
+  for (int64_t index = std::max<int64_t>(begin, 0);
+       index < std::min<int64_t>(end, static_cast<int64_t>(samples.size())); ++index) {
+    if (samples[index] == 0) continue;
+    if (last >= 0 && (samples[last] > 0) != (samples[index] > 0)) {
+      const double a = samples[last];
+      const double b = samples[index];
+      crossings.push_back(last + (index - last) * a / (a - b));
+    }
+    last = index;
+  }
+  return crossings;
+}
+
+double MeasureFrequency(const std::vector<float>& samples, int64_t begin, int64_t end) {
+  const std::vector<double> crossings = Crossings(samples, begin, end);
+  if (crossings.size() < 3) return 0;
+  return (crossings.size() - 1) / 2.0 / (crossings.back() - crossings.front()) * kRate;
+}
+
+// Where the wave changes from `from` Hz to `to` Hz, which must be within
+// `reach` samples of `guess`. The phase runs on across the change, so from a
+// crossing of the old note to one of the new the phase advances by whole half
+// cycles, part at each frequency; that fixes the change to about a sample.
+// Returns a negative value if there is no such change.
+double FindChange(const std::vector<float>& samples, int64_t guess, int64_t reach, double from,
+                  double to) {
+  const int64_t slack = kRate / std::min<int64_t>(static_cast<int64_t>(std::min(from, to)), 1000);
+  const std::vector<double> crossings =
+      Crossings(samples, guess - reach - slack, guess + reach + slack);
+  const auto after =
+      std::upper_bound(crossings.begin(), crossings.end(), static_cast<double>(guess - reach));
+  const auto beyond =
+      std::upper_bound(crossings.begin(), crossings.end(), static_cast<double>(guess + reach));
+  if (after == crossings.begin() || beyond == crossings.end()) return -1;
+  const double a = *(after - 1);
+  const double b = *beyond;
+  const double half_cycles = static_cast<double>(beyond - (after - 1));
+  const double old_step = from / kRate;
+  const double new_step = to / kRate;
+  const double change = (0.5 * half_cycles + a * old_step - b * new_step) / (old_step - new_step);
+  return change >= a && change <= b ? change : -1;
+}
+
+int64_t LongestQuietRun(const std::vector<float>& samples, int64_t begin, int64_t end) {
+  int64_t longest = 0;
+  int64_t run = 0;
+  for (int64_t index = begin; index < end; ++index) {
+    run = std::fabs(samples[index]) < kQuiet ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+int64_t CountSounding(const std::vector<float>& samples) {
+  return std::count_if(samples.begin(), samples.end(), [](float sample) { return sample != 0; });
+}
+
+// The game's kind of music: two notes, a rising run of short tones, a beep.
+std::vector<Step> Melody() {
+  std::vector<Step> steps = {{440, 3}, {880, 2}};
+  for (int index = 0; index < 20; ++index) {
+    steps.push_back({static_cast<int>(std::lround(400 * std::pow(1.06, index))), 0.5f});
+  }
+  return steps;
+}
+
+TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
+  DiskDevice disk("melody");
+  std::vector<Step> steps = Melody();
+  HookLog log;
+  Clock::duration until_beep{};
+  std::string chatter;
+  {
+    CapturedStderr captured;
+    {
+      Speaker speaker(log.Hooks());
+      ASSERT_TRUE(speaker.Audible());
+      const Clock::time_point start = Clock::now();
+      for (const Step& step : steps) speaker.Tone(step.frequency, step.ticks);
+      speaker.Beep();
+      until_beep = Clock::now() - start;
+    }
+    chatter = captured.Text();
+  }
+  EXPECT_EQ(chatter, "") << "the sound libraries wrote to the terminal";
+  EXPECT_EQ(log.bells, 0) << "an audible speaker beeps rather than rings";
+  // The beep returns once the tones before it have played, bar the last one.
+  EXPECT_GE(Seconds(until_beep), TotalSeconds(steps) - steps.back().ticks / kTicksPerSecond);
+
+  steps.push_back({800, 0.25f * static_cast<float>(kTicksPerSecond)});
+  const std::vector<int64_t> ends = ExpectedEnds(steps);
+  const std::vector<float> samples = disk.Samples();
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+  ASSERT_NE(first, samples.end()) << "nothing was played";
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0; });
+  const int64_t begin = first - samples.begin();
+  const int64_t end = samples.rend() - last;
+  EXPECT_NEAR(end - begin, ends.back(), 2) << "the whole melody's length in samples";
+  EXPECT_LE(LongestQuietRun(samples, begin + kFadeSamples, end - kFadeSamples), 2)
+      << "a gap inside the melody";
+
+  const int64_t kShortestTone = ExpectedEnds({{440, 0.5f}})[0];
+  std::vector<double> changes = {static_cast<double>(begin)};
+  for (std::size_t index = 0; index + 1 < steps.size(); ++index) {
+    const double change = FindChange(samples, begin + ends[index], kShortestTone / 4,
+                                     steps[index].frequency, steps[index + 1].frequency);
+    ASSERT_GE(change, 0) << "no change of note after tone " << index;
+    changes.push_back(change);
+  }
+  changes.push_back(static_cast<double>(end));
+  double worst_frequency = 0;
+  double worst_length = 0;
+  for (std::size_t index = 0; index < steps.size(); ++index) {
+    SCOPED_TRACE("tone " + std::to_string(index) + " at " + std::to_string(steps[index].frequency) +
+                 " Hz");
+    const double expected_length =
+        static_cast<double>(ends[index] - (index == 0 ? 0 : ends[index - 1]));
+    const double length = changes[index + 1] - changes[index];
+    EXPECT_NEAR(length, expected_length, std::max(2.0, 0.01 * expected_length));
+    const double frequency = MeasureFrequency(samples, static_cast<int64_t>(changes[index]) + 24,
+                                              static_cast<int64_t>(changes[index + 1]) - 24);
+    EXPECT_NEAR(frequency, steps[index].frequency, 0.005 * steps[index].frequency);
+    worst_frequency = std::max(worst_frequency, std::fabs(frequency / steps[index].frequency - 1));
+    worst_length = std::max(worst_length, std::fabs(length - expected_length));
+  }
+  RecordProperty("worst_frequency_error_percent", std::to_string(100 * worst_frequency));
+  RecordProperty("worst_length_error_samples", std::to_string(worst_length));
+}
+
+TEST(SpeakerOnDisk, CloseCutsTheSoundButKeepsTheSchedule) {
+  DiskDevice disk("close");
+  HookLog log;
+  {
+    Speaker speaker(log.Hooks());
+    ASSERT_TRUE(speaker.Audible());
+    const Clock::time_point start = Clock::now();
+    speaker.Tone(440, static_cast<float>(kTicksPerSecond));  // a second
+    speaker.Close();
+    EXPECT_FALSE(speaker.Audible());
+    // What the device had played before the close is at most a few buffers.
+    speaker.Tone(440, 1);
+    EXPECT_GE(Seconds(Clock::now() - start), 0.95);
+    speaker.Beep();
+    EXPECT_EQ(log.bells, 1);
+  }
+  EXPECT_LT(CountSounding(disk.Samples()), kRate / 2) << "the close did not cut the tone";
+}
+
+TEST(SpeakerOnDisk, AStalledDeviceFallsBackToSilence) {
+  // The disk driver sleeping a second per buffer looks like a hung device.
+  DiskDevice disk("stall", 1000);
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  ASSERT_TRUE(speaker.Audible());
+  const Clock::time_point start = Clock::now();
+  const double tone = 0.1;
+  speaker.Tone(440, static_cast<float>(tone * kTicksPerSecond));
+  // The beep finds the device stalled while it waits for the tone.
+  speaker.Beep();
+  EXPECT_FALSE(speaker.Audible());
+  ASSERT_EQ(log.bells, 1) << "a beep the device never played rings the bell";
+  EXPECT_GE(Seconds(log.bell_times[0] - start), tone) << "the bell rang before the tone ended";
+  EXPECT_GT(log.waits, 0);
+  speaker.Tone(440, 1);
+  EXPECT_GE(Seconds(Clock::now() - start), tone + 0.25) << "the beep kept its time in silence";
+}
+
+TEST(SpeakerInSilence, TonesKeepTheirTime) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } kCases[] = {
+      {"half-tick tones", std::vector<Step>(10, Step{440, 0.5f})},
+      {"fractions of a tick", std::vector<Step>(20, Step{660, 0.3f})},
+      {"silence and out-of-range notes",
+       {{0, 1}, {30000, 1}, {5, 1}, {50, 1}, {0, 0.5f}, {-3, 0.5f}, {100000, 1}}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    NoDevice no_device;
+    HookLog log;
+    Speaker speaker(log.Hooks());
+    EXPECT_FALSE(speaker.Audible());
+    const Clock::time_point start = Clock::now();
+    for (const Step& step : test.steps) speaker.Tone(step.frequency, step.ticks);
+    const double until_last = Seconds(Clock::now() - start);
+    const double last = test.steps.back().ticks / kTicksPerSecond;
+    EXPECT_GE(until_last, TotalSeconds(test.steps) - last)
+        << "the last tone returns once the rest end";
+    EXPECT_GE(log.waits, static_cast<int>(test.steps.size()) - 1) << "each wait calls the hook";
+    speaker.Drain(10);
+    EXPECT_GE(Seconds(Clock::now() - start), TotalSeconds(test.steps));
+    EXPECT_EQ(log.bells, 0);
+  }
+}
+
+TEST(SpeakerInSilence, AnIdleGameNeverWaits) {
+  NoDevice no_device;
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  speaker.Tone(440, 1000);  // would take almost a minute to play
+  EXPECT_EQ(log.waits, 0);
+  speaker.Drain(0);
+  EXPECT_EQ(log.waits, 0) << "a drain with no time to spare does not wait";
+}
+
+TEST(SpeakerInSilence, BeepRingsTheBellAndTakesAQuarterSecond) {
+  NoDevice no_device;
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  const Clock::time_point start = Clock::now();
+  speaker.Tone(440, 2);
+  speaker.Beep();
+  speaker.Beep();
+  speaker.Tone(440, 1);
+  ASSERT_EQ(log.bells, 2);
+  const double tone = 2 / kTicksPerSecond;
+  EXPECT_GE(Seconds(log.bell_times[0] - start), tone) << "the bell rings as the beep starts";
+  EXPECT_GE(Seconds(log.bell_times[1] - start), tone + 0.25);
+  EXPECT_GE(Seconds(Clock::now() - start), tone + 0.5);
+}
+
+TEST(Speaker, AnInterruptedWaitLeavesTheSpeakerUsable) {
+  const struct {
+    const char* name;
+    bool audible;
+  } kCases[] = {
+      {"in silence", false},
+      {"on the disk driver", true},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    std::optional<DiskDevice> disk;
+    std::optional<NoDevice> no_device;
+    if (test.audible) {
+      disk.emplace("interrupted");
+    } else {
+      no_device.emplace();
+    }
+    HookLog log;
+    Speaker speaker(log.Hooks());
+    ASSERT_EQ(speaker.Audible(), test.audible);
+    const Clock::time_point start = Clock::now();
+    speaker.Tone(440, 2);
+    log.interrupt = true;
+    EXPECT_THROW(speaker.Tone(660, 2), Interrupted);
+    EXPECT_THROW(speaker.Drain(5), Interrupted);
+    log.interrupt = false;
+    // The interrupted tone was queued all the same: this one waits for it.
+    speaker.Tone(880, 1);
+    EXPECT_GE(Seconds(Clock::now() - start), 4 / kTicksPerSecond - 0.02);
+    speaker.Drain(5);
+    EXPECT_EQ(speaker.Audible(), test.audible) << "the audio lock was left held";
+    // A throw from the final drain's hook must not escape the destructor.
+    speaker.Tone(440, 2);
+    log.interrupt = true;
+  }
+}
+
+}  // namespace
+}  // namespace talvorin

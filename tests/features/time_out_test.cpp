@@ -1,0 +1,147 @@
+// The F9 time-out on a play page: the clock blinking while the game waits,
+// the key that ends the pause handed back in CurrentKey, the pause left out
+// of the count, and the keyboard left as it was.
+#include "features/time_out/time_out.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/program_end.h"
+#include "features/play_page/game_clock.h"
+#include "features/play_page/play_screen.h"
+#include "tests/support/game_fixture.h"
+
+namespace talvorin::testing {
+namespace {
+
+// Half a second into a whole second, so that a tone or two later the time of
+// day is still inside the same second.
+constexpr double kTenOClock = 10 * 3600.0 + 0.5;
+constexpr CursorPosition kParked{11, 21};
+
+// A play page in mid-game: legend, letters on the board, the cursor beside
+// the blank at row 11, column 20, and a clock that has counted to 00:07.
+struct PauseWorld : GameWorld {
+  PauseWorld() : GameWorld(kTenOClock) {
+    console.SetTextMode(40);
+    console.SelectPages(0, 0);
+    DrawPlayScreen(game);
+    DrawKeyLegend(game);
+    console.SetColour(2, 0);
+    WriteCell(9, 18, 'L');
+    WriteCell(9, 20, 'V');
+    WriteCell(9, 22, 'A');
+    WriteCell(11, 18, 'T');
+    WriteCell(11, 20, '\xDB');
+    WriteCell(11, 22, 'O');
+    UpdateClock(game);
+    // Seven seconds on, half a second into the second again after the
+    // tones of the first update's frame flash.
+    face.Advance(kTenOClock + 7 - face.Now());
+    UpdateClock(game);
+    console.SetColour(2, 0);
+    console.MoveCursor(kParked.row, kParked.column);
+    face.ClearSounds();
+  }
+
+  void WriteCell(int row, int column, char letter) {
+    console.MoveCursor(row, column);
+    console.WriteText(std::string(1, letter));
+  }
+
+  const ScreenModel& Screen() const { return console.Screen(); }
+
+  // The clock field as its text and the colours of its five cells.
+  std::string ClockField() const {
+    std::string field = CellsText(Screen(), 0, 12, 33, 37);
+    for (int column = 33; column <= 37; ++column) field += " " + ColourAt(Screen(), 0, 12, column);
+    return field;
+  }
+};
+
+const std::string kSteadyClock = "00:07 14/0 14/0 14/0 14/0 14/0";
+const std::string kBlinkingClock = "00:07 4/0+blink 4/0+blink 4/0+blink 4/0+blink 4/0+blink";
+
+TEST(TimeOut, TheKeyThatEndsThePauseIsHandedBackAndTheNextStaysQueued) {
+  struct Case {
+    const char* name;
+    KeyText key;
+  };
+  const Case kCases[] = {
+      {"Esc", OrdinaryKey(Key::Escape)},     {"F1", ExtendedKey(Scan::F1)},
+      {"an arrow", ExtendedKey(Scan::Down)}, {"F9", ExtendedKey(Scan::F9)},
+      {"a letter", OrdinaryKey('q')},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PauseWorld world;
+    const Page before = world.Screen().PageAt(0);
+    std::vector<std::string> shown;
+    world.face.on_show = [&](const ScreenModel&) { shown.push_back(world.ClockField()); };
+    world.face.Wait(30);
+    world.face.Type(c.key);
+    world.face.Type(OrdinaryKey('z'));
+
+    TimeOut(world.game);
+
+    EXPECT_EQ(world.game.CurrentKey, c.key);
+    EXPECT_EQ(world.face.KeysWaiting(), 1) << "a key typed after the first was flushed";
+    EXPECT_EQ(SoundsHeard(world.face), std::vector<std::string>{"tone 500/5"});
+    // The tone sounds before the clock blinks; every wait for a key after it
+    // shows the blinking clock.
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), kSteadyClock);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      ASSERT_EQ(shown[i], kBlinkingClock) << "show " << i;
+    }
+    EXPECT_EQ(world.ClockField(), kSteadyClock);
+    EXPECT_EQ(world.console.CursorRow(), kParked.row);
+    EXPECT_EQ(world.console.CursorColumn(), kParked.column);
+    EXPECT_EQ(world.Screen().ActivePage(), 0);
+    EXPECT_EQ(world.Screen().VisiblePage(), 0);
+    // Back to steady yellow with the same text, the page is as it was.
+    EXPECT_TRUE(world.Screen().PageAt(0).cells == before.cells);
+  }
+}
+
+TEST(TimeOut, APauseOfAnyLengthIsNotCounted) {
+  struct Case {
+    const char* name;
+    double pause;
+  };
+  const Case kCases[] = {
+      {"a key already waiting", 0},
+      {"a few seconds", 4},
+      {"past the minute", 75},
+      {"longer than the hour", 4000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PauseWorld world;
+    world.face.Wait(c.pause);
+    world.face.Type(ExtendedKey(Scan::Left));
+
+    TimeOut(world.game);
+    UpdateClock(world.game);
+    EXPECT_EQ(world.ClockField(), kSteadyClock);
+    world.face.Advance(1);
+    UpdateClock(world.game);
+    EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:08");
+  }
+}
+
+TEST(TimeOut, WaitsForAKeyWithTheClockStandingStill) {
+  PauseWorld world;
+  world.face.Wait(90);
+  EXPECT_THROW(TimeOut(world.game), ScriptEnded);
+  EXPECT_GE(world.face.Now(), kTenOClock + 7 + 90);
+  EXPECT_EQ(world.ClockField(), kBlinkingClock);
+  EXPECT_EQ(world.game.ClockSeconds, 7);
+  EXPECT_EQ(world.game.TimeText, "00:07");
+}
+
+}  // namespace
+}  // namespace talvorin::testing
