@@ -50,6 +50,10 @@ inline KeyText OrdinaryKey(char c) {
   return KeyText(1, c);
 }
 
+inline bool IsOrdinary(const KeyText& key, char c) {
+  return key.size() == 1 && key[0] == c;
+}
+
 inline bool IsExtended(const KeyText& key, int scan) {
   return key.size() == 2 && static_cast<unsigned char>(key[1]) == scan;
 }

@@ -16,8 +16,6 @@
 
 namespace talvorin {
 
-inline constexpr double kTicksPerSecond = 18.2;
-
 class TextConsole {
  public:
   TextConsole(ConsoleFace& face, RecordFiles& files);

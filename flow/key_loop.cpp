@@ -52,19 +52,19 @@ PassResult SlideLetter(Game& game, Direction direction) {
   int source_column = column - 1;
   switch (direction) {
     case Direction::Down:
-      refused = row < game.BoardTop + 2;
+      refused = row < kBoardTop + 2;
       source_row = row - 2;
       break;
     case Direction::Up:
-      refused = row > game.BoardTop + 2;
+      refused = row > kBoardTop + 2;
       source_row = row + 2;
       break;
     case Direction::Right:
-      refused = column < game.BoardLeft + 3;
+      refused = column < kBoardLeft + 3;
       source_column = column - 3;
       break;
     case Direction::Left:
-      refused = column > game.BoardLeft + 5;
+      refused = column > kBoardLeft + 5;
       source_column = column + 1;
       break;
   }
@@ -83,8 +83,8 @@ PassResult SlideLetter(Game& game, Direction direction) {
   game.MoveCount += 1;
   console.SetColour(4, 0);
   SaveCursor(game);
-  console.MoveCursor(21, 19);
-  console.WriteNumber(game.MoveCount, 4);
+  console.MoveCursor(kCountField.row, kCountField.column);
+  console.WriteNumber(game.MoveCount, kCountWidth);
   RestoreCursor(game);
   console.SetColour(2, 0);
 
@@ -102,7 +102,7 @@ namespace {
 // The tests that follow the time-out's: Esc, F1, other keys, the arrows.
 PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
   TextConsole& console = game.console;
-  if (key.size() == 1 && key[0] == Key::Escape) EndProgram(game);
+  if (IsOrdinary(key, Key::Escape)) EndProgram(game);
   if (IsExtended(key, Scan::F1)) {
     ShowHelpPages(game);
     return PassResult::Continue;

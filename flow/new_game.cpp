@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/wait_for_key.h"
 #include "features/disk_prompt/error_trap.h"
 #include "features/help_pages/help_pages.h"
 #include "features/play_page/play_screen.h"
@@ -16,30 +17,9 @@ namespace talvorin {
 
 namespace {
 
-void ResetGameState(Game& game) {
-  game.SweepBase = 600;
-  game.ClockSeconds = 0;
-  game.ClockMinutes = 0;
-  game.StartTime = 0;
-  game.CarrySeconds = 0;
-  game.ClockRunning = 0;
-  game.PeekCount = 0;
-  game.TimeText.clear();
-  game.SecondsText.clear();
-  game.MinutesText.clear();
-  game.MoveCount = 0;
-  game.QuarterFlags = {0, 0, 0, 0};
-  bool noise_on = game.NoiseOption == kOptionOn;
-  game.NoiseLabel = noise_on ? "ON " : "OFF";
-  game.NoiseLabelColour = noise_on ? 10 : 12;
-  bool frame_on = game.FrameOption == kOptionOn;
-  game.FrameLabel = frame_on ? "ON " : "OFF";
-  game.FrameLabelColour = frame_on ? 10 : 12;
-}
-
 void DrawPeekPage(Game& game) {
   TextConsole& console = game.console;
-  console.SelectPages(7, 0);
+  console.SelectPages(kPeekPage, kPlayPage);
   console.ClearPage();
   DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
   console.SetColour(1, 0);
@@ -47,7 +27,7 @@ void DrawPeekPage(Game& game) {
   console.WriteLine("F1 = SEE next letter");
   console.MoveCursor(20, 30);
   console.WriteLine("F2 = RETURN");
-  console.SelectPages(0, 0);
+  console.SelectPages(kPlayPage, kPlayPage);
 }
 
 void ShowStartPrompt(Game& game) {
@@ -66,19 +46,18 @@ void ShowStartPrompt(Game& game) {
 // F7, or the capital A that shares its code; every other key beeps.
 void WaitForStartKey(Game& game) {
   TextConsole& console = game.console;
-  for (;;) {
-    KeyText key = console.ReadKey();
-    if (key.empty()) continue;
-    console.FlushKeyboard();
-    if (static_cast<unsigned char>(key.back()) == Scan::F7) return;
-    console.Beep();
-  }
+  // Every key, F7 too, drops what was typed after it.
+  WaitForAcceptedKey(
+      console,
+      [](const KeyText& key) { return static_cast<unsigned char>(key.back()) == Scan::F7; },
+      TypedAhead::Dropped);
+  console.FlushKeyboard();
 }
 
 void DrawStartingBoard(Game& game) {
   TextConsole& console = game.console;
   for (int k = 1; k <= 6; ++k) {
-    BoardCell position = CellPosition(game, k);
+    const CellPlace position = BoardCellPlace(k);
     console.MoveCursor(position.row, position.column);
     console.WriteLine(game.ScrambledBoard.substr(static_cast<std::size_t>(k - 1), 1));
   }
@@ -103,9 +82,9 @@ void ShowClue(Game& game) {
 void ParkCursor(Game& game) {
   TextConsole& console = game.console;
   for (int k = 1; k <= 6; ++k) {
-    BoardCell position = CellPosition(game, k);
+    const CellPlace position = BoardCellPlace(k);
     int code = console.ReadCell(position.row, position.column);
-    if (code == 219 || code == 251) {
+    if (code == kBlankCode || code == 251) {
       console.MoveCursor(position.row, position.column);
       console.WriteText(std::string(1, kBlankTile));
     }
@@ -121,8 +100,8 @@ int ClueColumn(int length) {
 
 void PrepareGame(Game& game) {
   TextConsole& console = game.console;
-  ResetGameState(game);
-  console.SelectPages(0, 0);
+  ResetRoundState(game);
+  console.SelectPages(kPlayPage, kPlayPage);
   console.ClearPage();
   // From here on every file failure goes to the error trap.
   ArmErrorTrap(game);
@@ -135,7 +114,7 @@ void PrepareGame(Game& game) {
   console.SetTextMode(40);
   DrawHelpPages(game);
 
-  console.SelectPages(0, 0);
+  console.SelectPages(kPlayPage, kPlayPage);
   console.SetColour(7, 0);
   console.ClearPage();
   console.HideKeyLabels();

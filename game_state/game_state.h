@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_text.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
+#include "game_state/play_page.h"
 
 namespace talvorin {
 
@@ -22,9 +24,6 @@ inline constexpr int kMovesRecordLength = 3;
 inline constexpr int kPuzzleRecordLength = 26;
 inline constexpr int kMaximumPuzzles = 32767;
 
-// The empty cell of the board: the full block.
-inline constexpr char kBlankTile = static_cast<char>(219);
-
 // Options are 0 when on and -1 when off, switched by bitwise NOT.
 inline constexpr int kOptionOn = 0;
 inline constexpr int kOptionOff = -1;
@@ -34,12 +33,9 @@ struct CursorPosition {
   int column = 1;
 };
 
-struct Game {
-  explicit Game(TextConsole& console_in) : console(console_in) {}
-
-  TextConsole& console;
-
-  // Kept from game to game.
+// What lives for the whole run: the records, the puzzle file and its cycle
+// of used puzzles, the options and the remembered frame colours.
+struct RunState {
   std::string SpeedRecord = std::string(5, '\0');  // MM:SS, or five zero bytes
   int MoveRecord = 0;
   int PuzzleCount = 0;
@@ -49,8 +45,6 @@ struct Game {
   int FrameOption = kOptionOn;
   int KeepFrameColours = 0;
   int MidnightHandled = 0;
-  int BoardTop = 8;
-  int BoardLeft = 17;
   // Frame colours remembered for the whole run (0 before the first draw).
   int GridColour = 0;
   int WallColour = 0;
@@ -61,7 +55,15 @@ struct Game {
   RecordFile MovesRecordFile = -1;
   RecordFile PuzzleFile = -1;
 
-  // Set at the start of every game.
+  // The key loop's last key and the one shared saved cursor position: set
+  // before every use, and carried from game to game as they always were.
+  KeyText CurrentKey;
+  CursorPosition SavedCursor;
+};
+
+// What every new game starts afresh: NewGame assigns a fresh value, so a
+// field added here is reset with the others.
+struct RoundState {
   int SweepBase = 600;
   int ClockSeconds = 0;
   int ClockMinutes = 0;
@@ -74,10 +76,6 @@ struct Game {
   std::string MinutesText;
   int MoveCount = 0;
   std::array<int, 4> QuarterFlags{};
-  std::string NoiseLabel = "ON ";
-  int NoiseLabelColour = 10;
-  std::string FrameLabel = "ON ";
-  int FrameLabelColour = 10;
 
   // The puzzle of the current game.
   int PuzzleNumber = 0;
@@ -87,13 +85,33 @@ struct Game {
   std::string ScrambledBoard;  // the starting arrangement
   std::string PeekLetters;     // the five letters the peek window reveals
 
-  // The key loop.
-  KeyText CurrentKey;
-  CursorPosition SavedCursor;
-
   // Drawings made so far in the current scramble attempt.
   int ScrambleStepCounter = 0;
 };
+
+// The whole state of one run of the game, shared by the game's routines
+// under the game's own names.
+struct Game : RunState, RoundState {
+  explicit Game(TextConsole& console_in) : console(console_in) {}
+
+  TextConsole& console;
+};
+
+// Starts the state of a new game; what lives for the run stays.
+inline void ResetRoundState(Game& game) {
+  static_cast<RoundState&>(game) = RoundState{};
+}
+
+// The label of an option in the key legend; "ON " keeps its trailing space
+// so that it covers all of "OFF".
+struct OptionLabel {
+  std::string_view text;
+  int colour;
+};
+inline OptionLabel LabelFor(int option) {
+  if (option == kOptionOn) return {"ON ", 10};
+  return {"OFF", 12};
+}
 
 // Keeps the cursor position in the one shared SavedCursor, and puts it back.
 inline void SaveCursor(Game& game) {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/console_face.h"
+
 namespace talvorin {
 
-// The PC timer's tick, in which tone lengths are given.
-inline constexpr double kTicksPerSecond = 18.2;
 // Loud enough to hear, quiet enough not to startle.
 inline constexpr float kToneAmplitude = 0.25f;
 // Length of the fade where sound meets silence; long enough to avoid a click.

@@ -6,6 +6,7 @@
 
 #include "console/program_end.h"
 #include "console/record_files.h"
+#include "console/wait_for_key.h"
 
 namespace talvorin {
 
@@ -27,12 +28,8 @@ void ShowNotReadyPrompt(TextConsole& console) {
 
 // Every other key, Esc included, beeps: the prompt is left only by Return.
 void WaitForReturn(TextConsole& console) {
-  for (;;) {
-    KeyText key = console.ReadKey();
-    if (key.empty()) continue;
-    if (key.size() == 1 && key[0] == Key::Return) return;
-    console.Beep();
-  }
+  WaitForAcceptedKey(
+      console, [](const KeyText& key) { return IsOrdinary(key, Key::Return); }, TypedAhead::Kept);
 }
 
 void EraseNotReadyPrompt(TextConsole& console) {

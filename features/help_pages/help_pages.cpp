@@ -5,15 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
 
 namespace talvorin {
 
 namespace {
-
-constexpr int kPlayPage = 0;
-constexpr int kFirstHelpPage = 1;
-constexpr int kSecondHelpPage = 2;
 
 constexpr int kGreen = 2;
 constexpr int kRed = 4;
@@ -111,13 +108,8 @@ void WriteTexts(TextConsole& console, std::span<const HelpText> texts) {
 
 // Waits for F1; every other key beeps and takes the keys typed ahead with it.
 void WaitForF1(TextConsole& console) {
-  for (;;) {
-    KeyText key = console.ReadKey();
-    if (key.empty()) continue;
-    if (IsExtended(key, Scan::F1)) return;
-    console.FlushKeyboard();
-    console.Beep();
-  }
+  WaitForAcceptedKey(
+      console, [](const KeyText& key) { return IsExtended(key, Scan::F1); }, TypedAhead::Dropped);
 }
 
 void ShowPage(TextConsole& console, int page, int prompt_row) {

@@ -13,17 +13,6 @@ constexpr int kLabelColumn = 38;
 constexpr int kFrameLabelRow = 20;
 constexpr int kNoiseLabelRow = 22;
 
-struct OptionLabel {
-  std::string_view text;
-  int colour;
-};
-
-// "ON " keeps its trailing space so that it covers all of "OFF".
-OptionLabel LabelFor(int option) {
-  if (option == kOptionOn) return {"ON ", 10};
-  return {"OFF", 12};
-}
-
 }  // namespace
 
 void ToggleFrameOption(Game& game) {

@@ -4,35 +4,14 @@
 #include <array>
 #include <string>
 
+#include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
 
 namespace talvorin {
 namespace {
 
-constexpr int kPlayPage = 0;
-constexpr int kPeekPage = 7;
 constexpr int kLettersShown = 5;
 constexpr int kMovesPerLetter = 5;
-constexpr int kCountRow = 21;
-constexpr int kCountColumn = 19;
-constexpr int kCountWidth = 4;
-
-struct CellPlace {
-  int row;
-  int column;
-};
-// Where letters 1-5 stand in the solved board; the sixth cell is the
-// blank's and never gets a letter.
-constexpr std::array<CellPlace, kLettersShown> kLetterPlaces = {
-    {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}}};
-
-KeyText WaitForKey(Game& game) {
-  KeyText key;
-  do {
-    key = game.console.ReadKey();
-  } while (key.empty());
-  return key;
-}
 
 }  // namespace
 
@@ -41,9 +20,10 @@ void ShowNextLetter(Game& game) {
   game.MoveCount += kMovesPerLetter;
   console.SetColour(2, 0);
   if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
-  const std::size_t index = static_cast<std::size_t>(game.PeekCount - 1);
-  console.MoveCursor(kLetterPlaces[index].row, kLetterPlaces[index].column);
-  console.WriteLine(game.PeekLetters.substr(index, 1));
+  // Letter k of the answer goes where the solved board has it: cell k.
+  const CellPlace place = BoardCellPlace(game.PeekCount);
+  console.MoveCursor(place.row, place.column);
+  console.WriteLine(game.PeekLetters.substr(static_cast<std::size_t>(game.PeekCount - 1), 1));
 }
 
 void OpenPeekWindow(Game& game) {
@@ -55,7 +35,7 @@ void OpenPeekWindow(Game& game) {
   ShowNextLetter(game);
 
   for (;;) {
-    game.CurrentKey = WaitForKey(game);
+    game.CurrentKey = WaitForKey(game.console);
     console.FlushKeyboard();
     if (IsExtended(game.CurrentKey, Scan::F1)) {
       ++game.PeekCount;
@@ -72,7 +52,7 @@ void OpenPeekWindow(Game& game) {
   }
 
   console.SelectPages(kPlayPage, kPlayPage);
-  console.MoveCursor(kCountRow, kCountColumn);
+  console.MoveCursor(kCountField.row, kCountField.column);
   console.SetColour(4, 0);
   console.WriteNumber(game.MoveCount, kCountWidth);
   RestoreCursor(game);

@@ -9,8 +9,6 @@
 namespace talvorin {
 namespace {
 
-constexpr int kClockRow = 12;
-constexpr int kClockColumn = 33;
 // The time of day, in seconds, at which the hour after midnight ends.
 constexpr float kOneOClock = 3600;
 
@@ -100,7 +98,7 @@ void UpdateClock(Game& game) {
   game.SecondsText = TwoDigits(game.ClockSeconds);
   game.MinutesText = TwoDigits(game.ClockMinutes);
   game.TimeText = game.MinutesText + ":" + game.SecondsText;
-  console.MoveCursor(kClockRow, kClockColumn);
+  console.MoveCursor(kClockField.row, kClockField.column);
   console.SetColour(14, 0);
   console.WriteLine(game.TimeText);
 }

@@ -26,7 +26,6 @@ constexpr char kSingleBottomLeft = '\xC0';   // 192
 constexpr char kSingleBottomRight = '\xD9';  // 217
 constexpr char kSingleHorizontal = '\xC4';   // 196
 constexpr char kSingleVertical = '\xB3';     // 179
-constexpr char kFullBlock = '\xDB';          // 219
 constexpr char kSmallSquare = '\xFE';        // 254
 
 // `left`, `count` times `fill`, `right`.
@@ -86,8 +85,8 @@ int GridColourFor(Game& game, FrameColour grid_colour) {
 
 void DrawGrid(Game& game) {
   TextConsole& console = game.console;
-  const int top = game.BoardTop;
-  const int left = game.BoardLeft;
+  const int top = kBoardTop;
+  const int left = kBoardLeft;
   const std::string vertical(1, kDoubleVertical);
   WriteLineAt(console, top, left, GridLine(kDoubleTopLeft, kDoubleTeeDown, kDoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
@@ -104,10 +103,10 @@ void DrawGrid(Game& game) {
 
 void DrawWall(Game& game) {
   TextConsole& console = game.console;
-  const int top = game.BoardTop;
-  const int left = game.BoardLeft;
-  const std::string blocks(9, kFullBlock);
-  const std::string block(1, kFullBlock);
+  const int top = kBoardTop;
+  const int left = kBoardLeft;
+  const std::string blocks(9, kBlankTile);
+  const std::string block(1, kBlankTile);
   WriteLineAt(console, top - 1, left - 1, blocks);
   for (int row = top; row <= top + 4; ++row) {
     WriteLineAt(console, row, left - 1, block);
@@ -118,8 +117,8 @@ void DrawWall(Game& game) {
 
 void DrawBorder(Game& game) {
   TextConsole& console = game.console;
-  const int top = game.BoardTop;
-  const int left = game.BoardLeft;
+  const int top = kBoardTop;
+  const int left = kBoardLeft;
   const std::string squares(11, kSmallSquare);
   const std::string square(1, kSmallSquare);
   WriteLineAt(console, top - 2, left - 2, squares);
@@ -221,8 +220,6 @@ void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
 
 void DrawPlayScreen(Game& game) {
   TextConsole& console = game.console;
-  game.BoardTop = 8;
-  game.BoardLeft = 17;
   DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::No);
   DrawCountBox(console);
   DrawTitleBox(console);
@@ -265,13 +262,15 @@ void DrawKeyLegend(Game& game) {
 
   console.MoveCursor(22, 27);
   WriteKey(console, 4, " F5 ", 4, " NOISE ");
-  console.SetColour(game.NoiseLabelColour, 0);
-  console.WriteText(game.NoiseLabel);
+  const OptionLabel noise = LabelFor(game.NoiseOption);
+  console.SetColour(noise.colour, 0);
+  console.WriteText(noise.text);
 
   console.MoveCursor(20, 27);
   WriteKey(console, 4, " F4 ", 4, " FRAME ");
-  console.SetColour(game.FrameLabelColour, 0);
-  console.WriteText(game.FrameLabel);
+  const OptionLabel frame = LabelFor(game.FrameOption);
+  console.SetColour(frame.colour, 0);
+  console.WriteText(frame.text);
 
   console.MoveCursor(kept.row, kept.column);
   console.SetColour(2, 0);

@@ -31,13 +31,13 @@ class FrameColour {
 
 enum class GridOnly { No, Yes };
 
-// Draws the board frame on the active page at BoardTop/BoardLeft: the grid,
+// Draws the board frame on the active page at kBoardTop/kBoardLeft: the grid,
 // and unless `grid_only` the wall and the border too, which always follow
 // the keep-or-new rule. The six board cells are never written. Leaves the
 // cursor after its last write and the colour at the last one it used.
 void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only);
 
-// Sets BoardTop and BoardLeft, draws the frame and the status boxes with
+// Draws the frame and the status boxes with
 // the records and a move count of 0. Leaves the colour at 14 on 0 and the
 // cursor where the last box left it.
 void DrawPlayScreen(Game& game);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/wait_for_key.h"
 #include "features/play_page/play_screen.h"
 
 namespace talvorin {
@@ -99,13 +100,11 @@ void WellDoneScreen(Game& game) {
 bool CheckSolved(Game& game) {
   TextConsole& console = game.console;
   // The top row first; the bottom row is read only when the top is right.
-  for (int row = 0; row < 2; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      int code = console.ReadCell(game.BoardTop + 1 + 2 * row, game.BoardLeft + 1 + 2 * column);
-      unsigned char solved =
-          static_cast<unsigned char>(game.SolvedBoard[static_cast<std::size_t>(row * 3 + column)]);
-      if (code != solved) return false;
-    }
+  for (int k = 1; k <= kBoardCells; ++k) {
+    const CellPlace place = BoardCellPlace(k);
+    const unsigned char solved =
+        static_cast<unsigned char>(game.SolvedBoard[static_cast<std::size_t>(k - 1)]);
+    if (console.ReadCell(place.row, place.column) != solved) return false;
   }
   return true;
 }
@@ -128,14 +127,12 @@ void Celebrate(Game& game) {
   }
   constexpr int kColours[] = {17, 18, 19, 20, 21, 22, 25, 26, 30};
   for (int colour : kColours) {
-    game.BoardTop = 8;
-    game.BoardLeft = 17;
     DrawFrame(game, FrameColour::Code(colour), GridOnly::Yes);
     if (colour != 30) RisingSweep(game);
   }
   for (int frequency = 350; frequency <= 1500; frequency += 10) console.Tone(frequency + 10, 1);
   for (int frequency = 1500; frequency >= 350; frequency -= 10) console.Tone(frequency + 10, 1);
-  console.SelectPages(0, 0);
+  console.SelectPages(kPlayPage, kPlayPage);
   console.SetColour(7, 0);
   console.ClearPage();
 }
@@ -169,12 +166,11 @@ PlayAgainAnswer AskPlayAgain(Game& game) {
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
   for (;;) {
-    KeyText key = console.ReadKey();
-    if (key.empty()) continue;
+    KeyText key = WaitForKey(console);
     console.ShowCursor(false);
-    if (key.size() == 1 && key[0] == Key::Escape) return PlayAgainAnswer::Quit;
+    if (IsOrdinary(key, Key::Escape)) return PlayAgainAnswer::Quit;
     console.FlushKeyboard();
-    if (key.size() == 1 && key[0] == Key::Return) return PlayAgainAnswer::PlayAgain;
+    if (IsOrdinary(key, Key::Return)) return PlayAgainAnswer::PlayAgain;
     console.Beep();
     console.ShowCursor(true);
   }

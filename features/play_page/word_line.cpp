@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kWordLineRow = 3;
 constexpr int kCapColumn = 17;
-constexpr char kFullBlock = '\xDB';  // 219
 
 }  // namespace
 
@@ -19,14 +18,12 @@ void ShowWordLine(Game& game) {
 
   console.SetColour(5, 0);
   console.MoveCursor(kWordLineRow, kCapColumn);
-  console.WriteText(std::string(1, kFullBlock));
+  console.WriteText(std::string(1, kBlankTile));
 
   console.SetColour(14, 5);
   for (int k = 1; k <= 6; ++k) {
-    // Cells 1-3 are the top row, 4-6 the bottom row, left to right.
-    const int row = game.BoardTop + (k <= 3 ? 1 : 3);
-    const int column = game.BoardLeft + 1 + 2 * ((k - 1) % 3);
-    const char cell = static_cast<char>(console.ReadCell(row, column));
+    const CellPlace place = BoardCellPlace(k);
+    const char cell = static_cast<char>(console.ReadCell(place.row, place.column));
     console.MoveCursor(kWordLineRow, kCapColumn + k);
     console.WriteLine(std::string(1, cell));
   }

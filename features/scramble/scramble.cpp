@@ -54,20 +54,12 @@ constexpr int kScrambleAttempts = 10;
 
 }  // namespace
 
-BoardCell CellPosition(const Game& game, int cell) {
-  int row = cell <= 3 ? game.BoardTop + 1 : game.BoardTop + 3;
-  int column = game.BoardLeft + 1 + 2 * ((cell - 1) % 3);
-  return BoardCell{row, column};
-}
-
 void ScrambleBoard(Game& game) {
   TextConsole& console = game.console;
   for (int attempt = 1;; ++attempt) {
     int colour_counter = 0;
     game.ScrambledBoard.clear();
     int length = RandomPick(game, 2) == 1 ? 73 : 74;
-    game.BoardTop = 8;
-    game.BoardLeft = 17;
     std::array<char, 7> cells{};
     for (int k = 1; k <= 6; ++k) cells[k] = game.SolvedBoard[k - 1];
     for (;;) {
@@ -75,7 +67,7 @@ void ScrambleBoard(Game& game) {
       if (colour_counter > 25) colour_counter = 1;
       ChooseScrambleColour(game, colour_counter);
       for (int k = 1; k <= 6; ++k) {
-        BoardCell position = CellPosition(game, k);
+        const CellPlace position = BoardCellPlace(k);
         console.MoveCursor(position.row, position.column);
         console.WriteLine(std::string(1, cells[k]));
       }
@@ -88,8 +80,8 @@ void ScrambleBoard(Game& game) {
       }
       int blank = 0;
       for (int cell : kSearchOrder) {
-        BoardCell position = CellPosition(game, cell);
-        if (console.ReadCell(position.row, position.column) == 219) {
+        const CellPlace position = BoardCellPlace(cell);
+        if (console.ReadCell(position.row, position.column) == kBlankCode) {
           blank = cell;
           break;
         }

@@ -9,13 +9,6 @@ namespace talvorin {
 // How long each drawing of the walk stays on screen.
 inline constexpr double kScramblePace = 0.04;
 
-// The screen position of board cell k (1-6, reading order).
-struct BoardCell {
-  int row;
-  int column;
-};
-BoardCell CellPosition(const Game& game, int cell);
-
 // Walks the blank from SolvedBoard and sets ScrambledBoard; the cells are
 // left drawn black on black, and the colour too.
 void ScrambleBoard(Game& game);

@@ -1,6 +1,8 @@
 // The title screen and its wait for Esc.
 #include "features/title_screen/title_screen.h"
 
+#include "console/wait_for_key.h"
+
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -76,10 +78,6 @@ void DrawTexts(TextConsole& console) {
   console.WriteText("Type the Esc key to begin :");
 }
 
-bool IsEscape(const KeyText& key) {
-  return key.size() == 1 && key[0] == Key::Escape;
-}
-
 }  // namespace
 
 void ShowTitleScreen(Game& game) {
@@ -94,13 +92,8 @@ void ShowTitleScreen(Game& game) {
   // The cursor blinks just after the prompt.
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
-  for (;;) {
-    KeyText key;
-    while (key.empty()) key = console.ReadKey();
-    if (IsEscape(key)) break;
-    // Typed-ahead keys stay queued, so each gets its own beep.
-    console.Beep();
-  }
+  WaitForAcceptedKey(
+      console, [](const KeyText& key) { return IsOrdinary(key, Key::Escape); }, TypedAhead::Kept);
   console.ShowCursor(false);
 }
 

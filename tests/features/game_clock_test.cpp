@@ -25,23 +25,18 @@ constexpr double kMidnight = 24 * 3600.0;
 
 const SoundRecord kFlashTones[] = {{300, 4, false, 0}, {600, 1, false, 0}};
 
-struct BoardCell {
-  int row;
-  int column;
-};
-constexpr BoardCell kBoardCells[] = {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}, {11, 22}};
 constexpr char kBoardLetters[] = "TALVO\xDB";
 
 // One cell of each part of the frame: grid corner, wall corner, border corner.
-constexpr BoardCell kFrameMarks[] = {{8, 17}, {7, 16}, {6, 15}};
+constexpr PagePlace kFrameMarks[] = {{8, 17}, {7, 16}, {6, 15}};
 
 bool InFrame(int row, int column) {
   return row >= 6 && row <= 14 && column >= 15 && column <= 25;
 }
 bool IsBoardCell(int row, int column) {
-  return std::any_of(std::begin(kBoardCells), std::end(kBoardCells), [&](const BoardCell& cell) {
-    return cell.row == row && cell.column == column;
-  });
+  return std::any_of(
+      std::begin(kBoardCellPlaces), std::end(kBoardCellPlaces),
+      [&](const PagePlace& cell) { return cell.row == row && cell.column == column; });
 }
 bool InClockField(int row, int column) {
   return row == 12 && column >= 33 && column <= 37;
@@ -56,7 +51,7 @@ struct ClockWorld : GameWorld {
     DrawPlayScreen(game);
     console.SetColour(2, 0);
     for (int i = 0; i < 6; ++i) {
-      console.MoveCursor(kBoardCells[i].row, kBoardCells[i].column);
+      console.MoveCursor(kBoardCellPlaces[i].row, kBoardCellPlaces[i].column);
       console.WriteText(std::string(1, kBoardLetters[i]));
     }
   }
@@ -230,7 +225,7 @@ std::vector<std::string> FlashesUntil(ClockWorld& world, double offset) {
   const ScreenModel& screen = world.console.Screen();
   world.UpdateEveryTickUntil(offset, [&](const std::function<void()>& update) {
     world.console.SetColour(2, 0);
-    for (const BoardCell& mark : kFrameMarks) {
+    for (const PagePlace& mark : kFrameMarks) {
       world.console.MoveCursor(mark.row, mark.column);
       world.console.WriteText("x");
     }
@@ -240,7 +235,7 @@ std::vector<std::string> FlashesUntil(ClockWorld& world, double offset) {
     const Page& after = screen.PageAt(0);
 
     int marks_redrawn = 0;
-    for (const BoardCell& mark : kFrameMarks) {
+    for (const PagePlace& mark : kFrameMarks) {
       marks_redrawn += screen.ReadCell(mark.row, mark.column) != 'x';
     }
     for (int row = 1; row <= kRows; ++row) {
@@ -277,10 +272,11 @@ TEST(FrameFlash, FlashesOnceAtTheStartOfEachQuarter) {
   EXPECT_EQ(FlashesUntil(world, 61.5), expected);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("board cell " + std::to_string(i + 1));
-    EXPECT_EQ(world.console.ReadCell(kBoardCells[i].row, kBoardCells[i].column),
+    EXPECT_EQ(world.console.ReadCell(kBoardCellPlaces[i].row, kBoardCellPlaces[i].column),
               static_cast<unsigned char>(kBoardLetters[i]));
-    EXPECT_EQ(ColourAt(world.console.Screen(), 0, kBoardCells[i].row, kBoardCells[i].column),
-              "2/0");
+    EXPECT_EQ(
+        ColourAt(world.console.Screen(), 0, kBoardCellPlaces[i].row, kBoardCellPlaces[i].column),
+        "2/0");
   }
 }
 

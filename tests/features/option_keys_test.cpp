@@ -58,10 +58,6 @@ struct OptionsWorld : GameWorld {
       : GameWorld(kTenOClock) {
     game.FrameOption = frame_option;
     game.NoiseOption = noise_option;
-    game.FrameLabel = frame_option == kOptionOn ? "ON " : "OFF";
-    game.FrameLabelColour = frame_option == kOptionOn ? 10 : 12;
-    game.NoiseLabel = noise_option == kOptionOn ? "ON " : "OFF";
-    game.NoiseLabelColour = noise_option == kOptionOn ? 10 : 12;
     console.SetTextMode(40);
     console.SelectPages(0, 0);
     DrawPlayScreen(game);

@@ -130,7 +130,6 @@ TEST(PeekWindow, KeysInsideTheWindow) {
        {"beep"}},
       {"Return beeps", OrdinaryKey(Key::Return), 25, 7, "║T║A║L║", "║V║O║ ║", {"beep"}},
   };
-  const int kPlaces[5][2] = {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}};
 
   PeekWorld world;
   const Page play_page = world.Screen().PageAt(0);
@@ -149,7 +148,8 @@ TEST(PeekWindow, KeysInsideTheWindow) {
       EXPECT_EQ(world.PeekTop(), step.top);
       EXPECT_EQ(world.PeekBottom(), step.bottom);
       for (int k = 0; k < std::min(step.peek_count, 5); ++k) {
-        EXPECT_EQ(ColourAt(world.Screen(), 7, kPlaces[k][0], kPlaces[k][1]), "2/0")
+        EXPECT_EQ(ColourAt(world.Screen(), 7, kBoardCellPlaces[k].row, kBoardCellPlaces[k].column),
+                  "2/0")
             << "letter " << k + 1;
       }
       EXPECT_EQ(SoundsHeard(world.face), step.sounds);

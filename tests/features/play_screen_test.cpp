@@ -72,10 +72,8 @@ struct StartingPage : ::testing::Test {
   void SetUp() override {
     world.game.MoveRecord = 999;
     world.game.SpeedRecord = "59:59";
-    world.game.FrameLabel = "ON ";
-    world.game.FrameLabelColour = 10;
-    world.game.NoiseLabel = "OFF";
-    world.game.NoiseLabelColour = 12;
+    world.game.FrameOption = kOptionOn;
+    world.game.NoiseOption = kOptionOff;
     DrawPlayScreen(world.game);
     world.console.SetColour(2, 0);
     DrawKeyLegend(world.game);
@@ -168,13 +166,9 @@ TEST_F(StartingPage, LegendHasItsColours) {
   }
 }
 
-TEST(PlayScreen, SetsTheBoardPlaceAndLeavesYellowOnBlackAfterTheLastBox) {
+TEST(PlayScreen, DrawsTheBoardInPlaceAndLeavesYellowOnBlackAfterTheLastBox) {
   PlayPageWorld world;
-  world.game.BoardTop = 1;
-  world.game.BoardLeft = 1;
   DrawPlayScreen(world.game);
-  EXPECT_EQ(world.game.BoardTop, 8);
-  EXPECT_EQ(world.game.BoardLeft, 17);
   EXPECT_EQ(CellsText(world.Screen(), 0, 8, 17, 23), "╔═╦═╦═╗");
   EXPECT_EQ(world.Screen().Foreground(), 14);
   EXPECT_EQ(world.Screen().Background(), 0);
@@ -241,23 +235,23 @@ TEST(PlayScreen, ShowsTheSpeedRecordAsItStands) {
 TEST(KeyLegend, LabelsLandInTheLastThreeColumns) {
   struct Case {
     const char* name;
+    int frame_option;
     const char* frame_label;
     int frame_colour;
+    int noise_option;
     const char* noise_label;
     int noise_colour;
   } const kCases[] = {
-      {"both on", "ON ", 10, "ON ", 10},
-      {"frame off", "OFF", 12, "ON ", 10},
-      {"noise off", "ON ", 10, "OFF", 12},
-      {"both off", "OFF", 12, "OFF", 12},
+      {"both on", kOptionOn, "ON ", 10, kOptionOn, "ON ", 10},
+      {"frame off", kOptionOff, "OFF", 12, kOptionOn, "ON ", 10},
+      {"noise off", kOptionOn, "ON ", 10, kOptionOff, "OFF", 12},
+      {"both off", kOptionOff, "OFF", 12, kOptionOff, "OFF", 12},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PlayPageWorld world;
-    world.game.FrameLabel = c.frame_label;
-    world.game.FrameLabelColour = c.frame_colour;
-    world.game.NoiseLabel = c.noise_label;
-    world.game.NoiseLabelColour = c.noise_colour;
+    world.game.FrameOption = c.frame_option;
+    world.game.NoiseOption = c.noise_option;
     DrawKeyLegend(world.game);
     EXPECT_EQ(CellsText(world.Screen(), 0, 20, 27, 40), std::string(" F4  FRAME ") + c.frame_label);
     EXPECT_EQ(ColourOfCells(world.Screen(), 0, 20, 38, 40), Colour(c.frame_colour));

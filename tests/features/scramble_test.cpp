@@ -20,9 +20,6 @@ struct Drawing {
   int background;
 };
 
-constexpr std::array<std::pair<int, int>, 6> kCells = {
-    {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}, {11, 22}}};
-
 // The colours of drawing n of an attempt, as the player sees them.
 std::pair<int, int> ExpectedColour(int n) {
   if (n <= 9) return {2, 2};
@@ -54,7 +51,7 @@ ScrambleRun Scramble(const std::string& solved, double start_seconds) {
   std::vector<Drawing> drawings;
   world.face.on_show = [&](const ScreenModel& screen) {
     Drawing drawing{"", screen.CellAt(0, 9, 18).foreground, screen.CellAt(0, 9, 18).background};
-    for (auto [row, column] : kCells)
+    for (auto [row, column] : kBoardCellPlaces)
       drawing.cells += static_cast<char>(screen.ReadCell(row, column));
     drawings.push_back(drawing);
   };
@@ -70,7 +67,7 @@ ScrambleRun Scramble(const std::string& solved, double start_seconds) {
   }
   run.scrambled = world.game.ScrambledBoard;
   const ScreenModel& screen = world.console.Screen();
-  for (auto [row, column] : kCells) {
+  for (auto [row, column] : kBoardCellPlaces) {
     run.final_cells += static_cast<char>(screen.ReadCell(row, column));
     run.final_colours.push_back(ColourAt(screen, 0, row, column));
   }
@@ -151,12 +148,10 @@ TEST(Scramble, ADoubledFirstLetterIsNeverLeftInBothFirstCells) {
   }
 }
 
-TEST(Scramble, CellPositionsFollowTheBoardOrigin) {
-  GameWorld world;
-  const BoardCell expected[] = {{9, 18}, {9, 20}, {9, 22}, {11, 18}, {11, 20}, {11, 22}};
-  for (int k = 1; k <= 6; ++k) {
-    EXPECT_EQ(CellPosition(world.game, k).row, expected[k - 1].row) << k;
-    EXPECT_EQ(CellPosition(world.game, k).column, expected[k - 1].column) << k;
+TEST(PlayPage, BoardCellsStandInReadingOrder) {
+  for (int k = 1; k <= kBoardCells; ++k) {
+    EXPECT_EQ(BoardCellPlace(k).row, kBoardCellPlaces[k - 1].row) << k;
+    EXPECT_EQ(BoardCellPlace(k).column, kBoardCellPlaces[k - 1].column) << k;
   }
 }
 

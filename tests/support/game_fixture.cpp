@@ -79,10 +79,10 @@ std::string ColourAt(const ScreenModel& screen, int page, int row, int column) {
 }
 
 std::string BoardOnScreen(const TextConsole& console) {
-  constexpr int kRows[6] = {9, 9, 9, 11, 11, 11};
-  constexpr int kColumns[6] = {18, 20, 22, 18, 20, 22};
   std::string cells;
-  for (int k = 0; k < 6; ++k) cells += static_cast<char>(console.ReadCell(kRows[k], kColumns[k]));
+  for (const PagePlace& place : kBoardCellPlaces) {
+    cells += static_cast<char>(console.ReadCell(place.row, place.column));
+  }
   return cells;
 }
 

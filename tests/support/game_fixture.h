@@ -52,6 +52,15 @@ std::string Utf8(std::string_view cp437);
 // The colours of a cell as "fg/bg", with "+blink" when it blinks.
 std::string ColourAt(const ScreenModel& screen, int page, int row, int column);
 
+// Where the six board cells stand on the play page, in reading order: the
+// top row at row 9, the bottom row at row 11, columns 18, 20 and 22.
+struct PagePlace {
+  int row;
+  int column;
+};
+inline constexpr PagePlace kBoardCellPlaces[6] = {{9, 18},  {9, 20},  {9, 22},
+                                                  {11, 18}, {11, 20}, {11, 22}};
+
 // The six board cells of the active page in reading order, as codes.
 std::string BoardOnScreen(const TextConsole& console);
 
