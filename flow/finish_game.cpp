@@ -1,5 +1,6 @@
 // The solved game's last steps.
 #include "flow/finish_game.h"
+#include "features/celebration/celebration.h"
 
 #include "console/program_end.h"
 #include "features/records/records.h"

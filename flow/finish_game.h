@@ -2,7 +2,7 @@
 // the records stored before the next game or the end of the program.
 #pragma once
 
-#include "features/play_page/win_check.h"
+#include "features/result_screens/result_screens.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {

@@ -1,5 +1,4 @@
-// The solved board: recognising it, the celebration, the four result
-// screens and the question whether to play again.
+// Recognising the solved board.
 #pragma once
 
 #include "game_state/game_state.h"
@@ -8,23 +7,5 @@ namespace talvorin {
 
 // True when the six cells read back from the play page match SolvedBoard.
 bool CheckSolved(Game& game);
-
-// One rising sweep of 16 tones from SweepBase; SweepBase grows by 100.
-void RisingSweep(Game& game);
-
-// Blinking grid colours and tone sweeps, or one beep when NoiseOption is
-// off; ends with the play page cleared.
-void Celebrate(Game& game);
-
-enum class GameResult { TwoRecords, MovesRecord, SpeedRecord, WellDone };
-
-// Draws the result screen on the cleared play page, then the question.
-void ShowResultScreen(Game& game, GameResult result);
-
-enum class PlayAgainAnswer { Quit, PlayAgain };
-
-// Waits for Esc or Return; every other key beeps and the question stays.
-// After any key but Esc the keys typed ahead are dropped.
-PlayAgainAnswer AskPlayAgain(Game& game);
 
 }  // namespace talvorin

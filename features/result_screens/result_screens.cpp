@@ -1,0 +1,138 @@
+// The result screens as tables of lines, and the play-again question.
+#include "features/result_screens/result_screens.h"
+
+#include <string>
+
+#include "console/wait_for_key.h"
+
+namespace talvorin {
+
+namespace {
+
+std::string Blocks(int count) {
+  return std::string(static_cast<std::size_t>(count), kBlankTile);
+}
+
+void Put(TextConsole& console, int row, int column, const std::string& text) {
+  console.MoveCursor(row, column);
+  console.WriteLine(text);
+}
+
+// One line of a result screen, written with WriteLine; a text of blocks
+// is given by its length.
+struct ScreenLine {
+  int row;
+  int column;
+  int foreground;
+  int background;
+  const char* text;
+  int blocks;
+};
+
+constexpr ScreenLine kTwoRecords[] = {
+    {5, 8, 4, 0, nullptr, 24},
+    {7, 8, 4, 0, nullptr, 24},
+    {6, 8, 4, 2, "  YOU HOLD TWO RECORDS  ", 0},
+    {10, 3, 14, 0, "You used the LEAST NUMBER of Moves", 0},
+    {12, 7, 14, 0, "and solved the puzzle in the", 0},
+    {14, 11, 14, 0, "FASTEST TIME EVER!!", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {20, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
+    {19, 12, 4, 1, " CONGRATULATIONS ", 0},
+};
+
+constexpr ScreenLine kMovesRecord[] = {
+    {5, 8, 4, 0, nullptr, 27},
+    {7, 8, 4, 0, nullptr, 27},
+    {6, 8, 4, 3, " YOU HOLD THE MOVES RECORD ", 0},
+    {10, 6, 14, 0, "You solved the puzzle with the", 0},
+    {12, 7, 14, 0, "LEAST NUMBER of Moves, ever.", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 2, " CONGRATULATIONS ", 0},
+};
+
+constexpr ScreenLine kSpeedRecord[] = {
+    {5, 8, 4, 0, nullptr, 27},
+    {7, 8, 4, 0, nullptr, 27},
+    {6, 8, 4, 2, " YOU HOLD THE SPEED RECORD ", 0},
+    {10, 7, 14, 0, "You solved the puzzle in the", 0},
+    {12, 11, 14, 0, "FASTEST TIME, ever.", 0},
+    {16, 12, 1, 0, nullptr, 17},
+    {18, 12, 1, 0, nullptr, 17},
+    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
+};
+
+template <std::size_t N>
+void DrawLines(TextConsole& console, const ScreenLine (&lines)[N]) {
+  for (const ScreenLine& line : lines) {
+    console.SetColour(line.foreground, line.background);
+    Put(console, line.row, line.column, line.text ? std::string(line.text) : Blocks(line.blocks));
+  }
+}
+
+void WellDoneScreen(Game& game) {
+  TextConsole& console = game.console;
+  console.SetColour(4, 0);
+  Put(console, 9, 14, Blocks(11));
+  Put(console, 11, 14, Blocks(11));
+  console.SetColour(2, 4);
+  Put(console, 10, 14, " WELL DONE ");
+  console.SetColour(1, 0);
+  console.MoveCursor(13, 8);
+  console.WriteText("That took you");
+  console.SetColour(14, 0);
+  console.MoveCursor(13, 21);
+  console.WriteInteger(game.MoveCount);
+  console.SetColour(1, 0);
+  console.WriteLine("moves.");
+  console.MoveCursor(15, 8);
+  console.WriteText("TIME :");
+  console.SetColour(14, 0);
+  Put(console, 15, 14, game.TimeText);
+}
+
+}  // namespace
+
+void ShowResultScreen(Game& game, GameResult result) {
+  TextConsole& console = game.console;
+  switch (result) {
+    case GameResult::TwoRecords:
+      DrawLines(console, kTwoRecords);
+      break;
+    case GameResult::MovesRecord:
+      DrawLines(console, kMovesRecord);
+      break;
+    case GameResult::SpeedRecord:
+      DrawLines(console, kSpeedRecord);
+      break;
+    case GameResult::WellDone:
+      WellDoneScreen(game);
+      break;
+  }
+  console.MoveCursor(22, 14);
+  // Yellow on black whatever background the screen above was drawn on.
+  console.SetColour(14, 0);
+  console.WriteLine("Esc to QUIT");
+  console.MoveCursor(23, 7);
+  console.WriteText("RETURN key to PLAY AGAIN ");
+}
+
+PlayAgainAnswer AskPlayAgain(Game& game) {
+  TextConsole& console = game.console;
+  console.ShowCursor(true);
+  console.SetCursorShape(2, 10);
+  for (;;) {
+    KeyText key = WaitForKey(console);
+    console.ShowCursor(false);
+    if (IsOrdinary(key, Key::Escape)) return PlayAgainAnswer::Quit;
+    console.FlushKeyboard();
+    if (IsOrdinary(key, Key::Return)) return PlayAgainAnswer::PlayAgain;
+    console.Beep();
+    console.ShowCursor(true);
+  }
+}
+
+}  // namespace talvorin
