@@ -84,7 +84,7 @@ void ParkCursor(Game& game) {
   for (int k = 1; k <= 6; ++k) {
     const CellPlace position = BoardCellPlace(k);
     int code = console.ReadCell(position.row, position.column);
-    if (code == kBlankCode || code == 251) {
+    if (code == kBlankCode || code == kBecomesBlankCode) {
       console.MoveCursor(position.row, position.column);
       console.WriteText(std::string(1, kBlankTile));
     }

@@ -15,15 +15,6 @@
 
 namespace talvorin {
 
-// The game's files, in its current directory.
-inline constexpr char kSpeedRecordFileName[] = "qelvtar.spd";
-inline constexpr char kMovesRecordFileName[] = "qelvtar.mov";
-inline constexpr char kPuzzleFileName[] = "qelvtar.rnd";
-inline constexpr int kSpeedRecordLength = 5;
-inline constexpr int kMovesRecordLength = 3;
-inline constexpr int kPuzzleRecordLength = 26;
-inline constexpr int kMaximumPuzzles = 32767;
-
 // Options are 0 when on and -1 when off, switched by bitwise NOT.
 inline constexpr int kOptionOn = 0;
 inline constexpr int kOptionOff = -1;

@@ -30,6 +30,8 @@ constexpr CellPlace BoardCellPlace(int k) {
 // The empty cell of the board: the full block of code page 437.
 inline constexpr int kBlankCode = 219;
 inline constexpr char kBlankTile = static_cast<char>(kBlankCode);
+// A code the game also turns into the blank tile when it shows the board.
+inline constexpr int kBecomesBlankCode = 251;
 
 // The clock's MM:SS in the TIMER box.
 inline constexpr CellPlace kClockField{12, 33};

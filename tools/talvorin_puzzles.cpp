@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "features/puzzle_file/puzzle_format.h"
+#include "game_state/play_page.h"
+
 namespace talvorin {
 namespace {
 
@@ -37,11 +41,10 @@ constexpr int kSuccess = 0;
 constexpr int kBadInput = 1;
 constexpr int kBadUsage = 2;
 
-// The puzzle record the game reads: the answer, then the clue padded with
-// spaces. The game counts at most this many puzzles in one file.
-constexpr std::size_t kAnswerLength = 6;
-constexpr std::size_t kClueLength = 20;
-constexpr std::size_t kMaximumPuzzles = 32767;
+// The puzzle record the game reads, in sizes for the tool's byte work.
+constexpr std::size_t kAnswerSize = static_cast<std::size_t>(kAnswerLength);
+constexpr std::size_t kClueSize = static_cast<std::size_t>(kClueLength);
+constexpr std::size_t kMostPuzzles = static_cast<std::size_t>(kMaximumPuzzles);
 
 constexpr char kUsage[] =
     "Usage:\n"
@@ -165,7 +168,7 @@ std::optional<std::string> FaultOf(std::string_view line, Puzzle& puzzle) {
   std::string_view answer = line.substr(0, tab);
   std::string_view clue = line.substr(tab + 1);
 
-  bool capitals = answer.size() == kAnswerLength;
+  bool capitals = answer.size() == kAnswerSize;
   for (char letter : answer) capitals = capitals && letter >= 'A' && letter <= 'Z';
   if (!capitals) {
     return "answer '" + std::string(answer) + "' is not six capital letters A-Z";
@@ -178,9 +181,9 @@ std::optional<std::string> FaultOf(std::string_view line, Puzzle& puzzle) {
     }
   }
   if (clue.front() == ' ' || clue.back() == ' ') return "clue starts or ends with a space";
-  if (clue.size() > kClueLength) {
+  if (clue.size() > kClueSize) {
     return "clue is " + std::to_string(clue.size()) + " characters, more than " +
-           std::to_string(kClueLength);
+           std::to_string(kClueSize);
   }
   puzzle.answer = answer;
   puzzle.clue = clue;
@@ -219,8 +222,8 @@ std::vector<Puzzle> ReadPuzzleList(const std::string& path) {
                        std::to_string(seen->second) + ")");
       continue;
     }
-    if (puzzles.size() == kMaximumPuzzles) {
-      report(line, "more than " + std::to_string(kMaximumPuzzles) + " puzzles");
+    if (puzzles.size() == kMostPuzzles) {
+      report(line, "more than " + std::to_string(kMostPuzzles) + " puzzles");
       continue;
     }
     puzzles.push_back(std::move(puzzle));
@@ -236,11 +239,11 @@ std::vector<Puzzle> ReadPuzzleList(const std::string& path) {
 
 std::string PuzzleFileBytes(const std::vector<Puzzle>& puzzles) {
   std::string bytes;
-  bytes.reserve(puzzles.size() * (kAnswerLength + kClueLength));
+  bytes.reserve(puzzles.size() * (kAnswerSize + kClueSize));
   for (const Puzzle& puzzle : puzzles) {
     bytes += puzzle.answer;
     bytes += puzzle.clue;
-    bytes.append(kClueLength - puzzle.clue.size(), ' ');
+    bytes.append(kClueSize - puzzle.clue.size(), ' ');
   }
   return bytes;
 }
@@ -296,10 +299,10 @@ int Embed(const Arguments& arguments) {
 
 // The record size, and the blank tile's code and the code the game turns
 // into it when play starts: an answer showing either cannot be played.
-constexpr std::size_t kRecordLength = kAnswerLength + kClueLength;
+constexpr std::size_t kRecordSize = static_cast<std::size_t>(kPuzzleRecordLength);
 constexpr std::size_t kShownLetters = 5;
-constexpr unsigned char kBlankTile = 219;
-constexpr unsigned char kBecomesBlankTile = 251;
+constexpr unsigned char kBlankTileCode = kBlankCode;
+constexpr unsigned char kBecomesBlankTileCode = kBecomesBlankCode;
 
 bool IsCapital(char character) {
   return character >= 'A' && character <= 'Z';
@@ -375,17 +378,16 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view separ
 int Dump(const Arguments& arguments) {
   std::string bytes = ReadWholeFile(arguments.input);
   std::string_view all(bytes);
-  std::size_t whole = bytes.size() / kRecordLength;
-  std::size_t tail = bytes.size() % kRecordLength;
+  std::size_t whole = bytes.size() / kRecordSize;
+  std::size_t tail = bytes.size() % kRecordSize;
   std::map<std::string_view, std::size_t> first_record;  // answer -> its first record
   std::vector<std::size_t> unbuildable;
   std::string list;
 
   for (std::size_t index = 0; index < whole; ++index) {
     std::size_t number = index + 1;
-    std::string_view answer = all.substr(index * kRecordLength, kAnswerLength);
-    std::string_view clue =
-        TrimmedClue(all.substr(index * kRecordLength + kAnswerLength, kClueLength));
+    std::string_view answer = all.substr(index * kRecordSize, kAnswerSize);
+    std::string_view clue = TrimmedClue(all.substr(index * kRecordSize + kAnswerSize, kClueSize));
     std::vector<std::string> reasons;
     bool capitals = std::all_of(answer.begin(), answer.end(), IsCapital);
     if (!capitals) reasons.push_back("answer is not six capital letters A-Z");
@@ -401,8 +403,8 @@ int Dump(const Arguments& arguments) {
       auto [seen, is_new] = first_record.emplace(answer, number);
       if (!is_new) reasons.push_back("answer repeats record " + std::to_string(seen->second));
     }
-    if (number > kMaximumPuzzles) {
-      reasons.push_back("more than " + std::to_string(kMaximumPuzzles) + " puzzles");
+    if (number > kMostPuzzles) {
+      reasons.push_back("more than " + std::to_string(kMostPuzzles) + " puzzles");
     }
 
     if (reasons.empty()) {
@@ -416,7 +418,7 @@ int Dump(const Arguments& arguments) {
   if (tail > 0) {
     // Its spaces at the end are real bytes, not padding: they are spelled
     // out so that they can be seen.
-    std::string_view part = all.substr(whole * kRecordLength);
+    std::string_view part = all.substr(whole * kRecordSize);
     std::string_view kept = TrimmedClue(part);
     std::string spaces;
     for (std::size_t i = kept.size(); i < part.size(); ++i) spaces += "\\x20";
@@ -432,36 +434,33 @@ int Dump(const Arguments& arguments) {
                 NumberList(unbuildable) + " cannot be rebuilt by build (see the notes)"};
 }
 
-// How many puzzles the game counts in a file of `length` bytes: the length
-// in records rounded to the nearest, a half record to the even count.
+// How many puzzles the game counts in a file of `length` bytes, before its
+// cap on the number it plays.
 std::size_t GameCount(std::size_t length) {
-  std::size_t whole = length / kRecordLength;
-  std::size_t rest = length % kRecordLength;
-  bool rounds_up = rest * 2 > kRecordLength || (rest * 2 == kRecordLength && whole % 2 == 1);
-  return whole + (rounds_up ? 1 : 0);
+  return static_cast<std::size_t>(CountedRecords(static_cast<std::int64_t>(length)));
 }
 
 // The line saying how the game counts the puzzles of a file, and whether
 // the count itself is a problem: no puzzles, or bytes no puzzle uses.
 std::string CountLine(std::size_t length, bool& problem) {
-  std::size_t whole = length / kRecordLength;
-  std::size_t rest = length % kRecordLength;
+  std::size_t whole = length / kRecordSize;
+  std::size_t rest = length % kRecordSize;
   std::size_t count = GameCount(length);
   std::string size = std::to_string(length) + " bytes: ";
   problem = true;
   if (count == 0) {
-    return size + std::to_string(kRecordLength / 2) +
+    return size + std::to_string(kRecordSize / 2) +
            " bytes or fewer: the game will not start (it holds no puzzles)";
   }
   if (rest == 0) {
     problem = false;
-    return std::to_string(kRecordLength) + " x " + std::to_string(whole) + " = " + size +
+    return std::to_string(kRecordSize) + " x " + std::to_string(whole) + " = " + size +
            Plural(count, "puzzle", "puzzles");
   }
   std::string line = size + Plural(whole, "whole record", "whole records") + " and " +
                      Plural(rest, "more byte", "more bytes") + ": the game counts " +
                      std::to_string(count) + " (";
-  if (rest * 2 == kRecordLength) line += "half a record rounds to the even count; ";
+  if (rest * 2 == kRecordSize) line += "half a record rounds to the even count; ";
   // A padded record is reported by its zero bytes, not as a count problem.
   if (count > whole) {
     problem = false;
@@ -493,7 +492,7 @@ std::string Uppercase(std::string_view text) {
 std::vector<std::string> RecordProblems(std::string_view record, std::size_t number,
                                         std::map<std::string, std::size_t>& first_board) {
   std::string_view shown = record.substr(0, kShownLetters);
-  std::string_view clue = record.substr(kAnswerLength, kClueLength);
+  std::string_view clue = record.substr(kAnswerSize, kClueSize);
   std::vector<std::string> problems;
   auto letters = [](const std::vector<std::size_t>& positions) {
     return (positions.size() == 1 ? "letter " : "letters ") + NumberList(positions);
@@ -502,14 +501,14 @@ std::vector<std::string> RecordProblems(std::string_view record, std::size_t num
     return (where.size() == 1 ? "position " : "positions ") + NumberList(where);
   };
 
-  for (unsigned char tile : {kBlankTile, kBecomesBlankTile}) {
+  for (unsigned char tile : {kBlankTileCode, kBecomesBlankTileCode}) {
     std::vector<std::size_t> at =
         PositionsWhere(shown, [&](unsigned char code) { return code == tile; });
     if (at.empty()) continue;
     problems.push_back("the board cannot show it: code " + std::to_string(tile) + " as " +
                        letters(at) +
-                       (tile == kBlankTile ? " is the blank tile"
-                                           : " turns into the blank tile when play starts"));
+                       (tile == kBlankTileCode ? " is the blank tile"
+                                               : " turns into the blank tile when play starts"));
   }
   std::vector<std::size_t> zero =
       PositionsWhere(shown, [](unsigned char code) { return code == 0; });
@@ -525,7 +524,7 @@ std::vector<std::string> RecordProblems(std::string_view record, std::size_t num
   }
   std::vector<std::size_t> unusual = PositionsWhere(shown, [](unsigned char code) {
     return !IsCapital(static_cast<char>(code)) && !IsControl(static_cast<char>(code)) &&
-           code != kBlankTile && code != kBecomesBlankTile;
+           code != kBlankTileCode && code != kBecomesBlankTileCode;
   });
   if (!unusual.empty()) {
     problems.push_back("answer not A-Z: " + letters(unusual) + " (legal but unusual)");
@@ -559,20 +558,20 @@ int Check(const Arguments& arguments) {
   std::ostringstream report;
   report << arguments.input << ": " << CountLine(bytes.size(), count_problem) << "\n";
   if (count_problem) ++problems;
-  if (count > kMaximumPuzzles) {
-    report << "more than " << kMaximumPuzzles << " puzzles: the game plays the first "
-           << kMaximumPuzzles << "\n";
+  if (count > kMostPuzzles) {
+    report << "more than " << kMostPuzzles << " puzzles: the game plays the first " << kMostPuzzles
+           << "\n";
     ++problems;
-    count = kMaximumPuzzles;
+    count = kMostPuzzles;
   }
 
   std::map<std::string, std::size_t> first_board;
   for (std::size_t index = 0; index < count; ++index) {
-    std::string record = bytes.substr(index * kRecordLength, kRecordLength);
-    record.resize(kRecordLength, '\0');
+    std::string record = bytes.substr(index * kRecordSize, kRecordSize);
+    record.resize(kRecordSize, '\0');
     std::size_t number = index + 1;
     for (const std::string& problem : RecordProblems(record, number, first_board)) {
-      report << "record " << number << " (" << Escaped(record.substr(0, kAnswerLength))
+      report << "record " << number << " (" << Escaped(record.substr(0, kAnswerSize))
              << "): " << problem << "\n";
       ++problems;
     }

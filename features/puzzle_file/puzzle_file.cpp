@@ -10,17 +10,6 @@ namespace talvorin {
 NoPuzzles::NoPuzzles(const std::string& file_name)
     : std::runtime_error(file_name + " holds no puzzles") {}
 
-int CountPuzzles(std::int32_t file_length) {
-  if (file_length <= 0) return 0;
-  std::int32_t whole = file_length / kPuzzleRecordLength;
-  std::int32_t rest = file_length % kPuzzleRecordLength;
-  std::int32_t count = whole;
-  if (2 * rest > kPuzzleRecordLength || (2 * rest == kPuzzleRecordLength && whole % 2 == 1)) {
-    ++count;
-  }
-  return static_cast<int>(std::min<std::int32_t>(count, kMaximumPuzzles));
-}
-
 void OpenPuzzleFile(Game& game) {
   TextConsole& console = game.console;
   console.CreateFileIfMissing(kPuzzleFileName, BuiltinPuzzles());

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "features/puzzle_file/puzzle_format.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {
@@ -15,11 +16,6 @@ class NoPuzzles : public std::runtime_error {
  public:
   explicit NoPuzzles(const std::string& file_name);
 };
-
-// The number of 26-byte puzzles in a file of `file_length` bytes: the length
-// over 26 rounded to nearest, halves to even, at most kMaximumPuzzles (a
-// longer file plays its first kMaximumPuzzles).
-int CountPuzzles(std::int32_t file_length);
 
 // Opens the puzzle file (first creating a missing one with the built-in
 // puzzles), counts it and starts UsedPuzzles all 0. Throws NoPuzzles when

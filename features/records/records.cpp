@@ -8,44 +8,17 @@
 #include <string_view>
 
 #include "features/play_page/game_clock.h"
+#include "features/records/record_format.h"
 
 namespace talvorin {
 
 namespace {
-
-constexpr int kResetMoveRecord = 999;
-constexpr char kResetSpeedRecord[] = "59:59";
 
 // Where the RECORDS box shows the two values (drawn with the play page).
 constexpr int kMoveRecordRow = 11;
 constexpr int kSpeedRecordRow = 16;
 constexpr int kRecordColumn = 3;
 constexpr int kMoveRecordWidth = 5;
-
-// The moves record holds MoveRecord in its first two bytes, signed
-// little-endian; byte 2 is fill (a space when the game wrote it).
-int MoveRecordFromBytes(std::string_view record) {
-  const auto byte = [&](std::size_t i) -> unsigned {
-    return i < record.size() ? static_cast<unsigned char>(record[i]) : 0U;
-  };
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(0) | (byte(1) << 8)));
-}
-
-std::string MoveRecordBytes(int move_record) {
-  const auto bits = static_cast<std::uint16_t>(move_record);
-  std::string record(kMovesRecordLength, ' ');
-  record[0] = static_cast<char>(bits & 0xFFU);
-  record[1] = static_cast<char>(bits >> 8);
-  return record;
-}
-
-// A time text stored left-justified in the speed record: cut to its length,
-// or filled with spaces.
-std::string SpeedRecordBytes(std::string_view time_text) {
-  std::string record(time_text.substr(0, kSpeedRecordLength));
-  record.resize(kSpeedRecordLength, ' ');
-  return record;
-}
 
 }  // namespace
 

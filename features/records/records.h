@@ -2,6 +2,7 @@
 // "qelvtar.mov" and the fastest time in "qelvtar.spd".
 #pragma once
 
+#include "features/records/record_format.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {

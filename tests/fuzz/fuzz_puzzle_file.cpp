@@ -10,6 +10,7 @@
 #include "console/program_end.h"
 #include "console/record_files.h"
 #include "features/puzzle_file/puzzle_file.h"
+#include "features/records/record_format.h"
 #include "flow/startup.h"
 #include "tests/support/game_fixture.h"
 
