@@ -1,59 +1,29 @@
-// The terminal face: draws the visible page through ncursesw, reads keys,
-// sounds the speaker and keeps the terminal safe from signals.
+// The terminal face's lifetime and output: taking the terminal and giving it
+// back, drawing the visible page through ncursesw, the keypad mode, the
+// speaker and the time of day. Reading keys and waiting are in
+// terminal_input.cpp.
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
-#include "console/program_end.h"
 #include "faces/sound/speaker.h"
+#include "faces/wall_clock/wall_clock.h"
 
 namespace talvorin {
 
 namespace {
-
-// A signal handler can only leave a note; the game's next wait reads it.
-volatile std::sig_atomic_t pending_signal = 0;
-
-void NoteSignal(int signal_number) {
-  if (pending_signal == 0) pending_signal = signal_number;
-}
-
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previous_actions[std::size(kHandledSignals)];
-
-void InstallSignalHandlers() {
-  pending_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait in poll() must wake up
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &action, &previous_actions[i]);
-  }
-}
-
-void RestoreSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
-  }
-}
 
 // Terminal colours close to the PC palette on a 256-colour terminal.
 constexpr int kPalette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
@@ -64,11 +34,6 @@ constexpr int kPalette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
 int AnsiOrder(int colour) {
   return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
-
-// How long an idle poll waits for input: within one clock tick, so the clock
-// never shows a second late, and long enough that an idle game costs next
-// to nothing. A key ends the wait at once.
-constexpr int kPollMilliseconds = 50;
 
 const char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
@@ -85,10 +50,10 @@ TerminalFace::TerminalFace() {
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 && wcwidth(0x2550) == 1;
 
-  InstallSignalHandlers();
+  signals_.emplace();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    RestoreSignalHandlers();
+    signals_.reset();
     const char* term = std::getenv("TERM");
     throw TerminalUnavailable(std::string("cannot use terminal type \"") + (term ? term : "") +
                               "\"");
@@ -122,7 +87,7 @@ TerminalFace::TerminalFace() {
 
 TerminalFace::~TerminalFace() {
   closing_ = true;
-  if (!ending_on_signal_ && pending_signal == 0) speaker_->Drain(2.0);
+  if (!ending_on_signal_ && !signals_->Pending()) speaker_->Drain(2.0);
   speaker_.reset();
   if (cursor_style_ != 0) {
     if (const char* reset = Capability("Se")) {
@@ -136,14 +101,7 @@ TerminalFace::~TerminalFace() {
   keypad(stdscr, FALSE);
   endwin();
   std::fflush(stdout);
-  RestoreSignalHandlers();
-}
-
-void TerminalFace::CheckSignals() {
-  if (pending_signal != 0 && !closing_) {
-    ending_on_signal_ = true;
-    throw ProgramEnd{128 + pending_signal};
-  }
+  signals_.reset();
 }
 
 int TerminalFace::PairFor(int foreground, int background) {
@@ -314,56 +272,6 @@ void TerminalFace::Show(const ScreenModel& screen) {
   Redraw();
 }
 
-void TerminalFace::ReadInput() {
-  for (;;) {
-    wint_t value = 0;
-    int result = wget_wch(stdscr, &value);
-    if (result == ERR) break;
-    if (result == KEY_CODE_YES && value == KEY_RESIZE) {
-      resized_ = true;
-      continue;
-    }
-    decoder_.Feed(static_cast<unsigned int>(value), result == KEY_CODE_YES);
-  }
-  decoder_.EndOfInput();
-}
-
-void TerminalFace::Service(int milliseconds) {
-  CheckSignals();
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&input, 1, milliseconds);
-  CheckSignals();
-  if (ready < 0 && errno != EINTR) throw ProgramEnd{1};
-  if (ready > 0 && (input.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) throw ProgramEnd{1};
-  if (ready > 0) {
-    int waiting = 0;
-    // Readable with nothing to read: the terminal has gone away.
-    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) throw ProgramEnd{1};
-  }
-  // curses reports a resize only through its input, so read after every
-  // wake-up, including one by a signal.
-  ReadInput();
-  if (resized_) {
-    resized_ = false;
-    clearok(curscr, TRUE);
-    full_redraw_ = true;
-    if (screen_ != nullptr) Show(*screen_);
-  }
-}
-
-KeyText TerminalFace::PollKey() {
-  if (decoder_.Keys().empty()) Service(kPollMilliseconds);
-  if (decoder_.Keys().empty()) return "";
-  KeyText key = decoder_.Keys().front();
-  decoder_.Keys().pop_front();
-  return key;
-}
-
-void TerminalFace::FlushKeys() {
-  ReadInput();
-  decoder_.Clear();
-}
-
 void TerminalFace::KeypadAsArrows() {
   if (keypad_checked_) return;
   keypad_checked_ = true;
@@ -386,23 +294,7 @@ void TerminalFace::Beep() {
 }
 
 double TerminalFace::SecondsSinceMidnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
-void TerminalFace::Pause(double seconds) {
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(std::max(0.0, seconds)));
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    Service(static_cast<int>(std::min<long long>(left.count(), kPollMilliseconds)));
-  }
-  CheckSignals();
+  return LocalSecondsSinceMidnight();
 }
 
 }  // namespace talvorin

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
 #include "faces/key_decoding/terminal_keys.h"
+#include "faces/signals/fatal_signals.h"
 #include "faces/terminal/terminal_layout.h"
 
 namespace talvorin {
@@ -52,6 +54,8 @@ class TerminalFace : public ConsoleFace {
   // resizes, signals and a terminal that has gone away.
   void Service(int milliseconds);
   void ReadInput();
+  // Throws ProgramEnd{128 + the signal} once a fatal signal has arrived,
+  // except while the face is closing.
   void CheckSignals();
   void Redraw();
   void DrawCell(int row, int column, const Cell& cell);
@@ -79,6 +83,9 @@ class TerminalFace : public ConsoleFace {
   int pairs_[16][8] = {};
   KeyDecoder decoder_;
   std::unique_ptr<Speaker> speaker_;
+  // Installed from just before curses takes the terminal until just after
+  // it gives it back.
+  std::optional<FatalSignals> signals_;
   bool ending_on_signal_ = false;
 };
 
