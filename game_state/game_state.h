@@ -11,7 +11,7 @@
 #include "console/key_text.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
-#include "game_state/play_page.h"
+#include "game_state/play_page_geometry.h"
 
 namespace talvorin {
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "features/puzzle_file/puzzle_format.h"
-#include "game_state/play_page.h"
+#include "game_state/play_page_geometry.h"
 
 namespace talvorin {
 namespace {
