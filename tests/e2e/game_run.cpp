@@ -104,4 +104,35 @@ void ReachStartPrompt(TmuxSession& session) {
   }
 }
 
+bool ClockBlinks(TmuxSession& session) {
+  return Eventually([&] {
+    std::string styled = session.CaptureWithEscapes();
+    return styled.find("\033[5m") != std::string::npos &&
+           styled.find("38;5;124") != std::string::npos;
+  });
+}
+
+bool SwitchNoiseOff(TmuxSession& session) {
+  session.SendKeys({"F5"});
+  return session.WaitForText("N O I S E   O F F");
+}
+
+bool WaitForQuestion(TmuxSession& session, std::chrono::milliseconds limit) {
+  return Eventually(
+      [&] {
+        return Join(session.Capture()).find("R E T U R N   k e y   t o   P L A Y   A G A I N") !=
+                   std::string::npos &&
+               session.Display("#{cursor_flag}") == "1";
+      },
+      limit);
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace talvorin::testing

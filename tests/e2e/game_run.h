@@ -2,6 +2,7 @@
 // directory, a UTF-8 locale, silent audio and sanitizer reports kept in files.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ struct GameRun {
   std::string SanitizerReports() const;
 };
 
+// For `environment`: no sound device, so every beep rings the terminal's
+// bell instead, and the bell in the game's output shows when a beep is over.
+inline constexpr const char* kNoSoundDevice = "SDL_AUDIODRIVER=none";
+
 // A puzzle record: the answer and the clue, padded with spaces to 26 bytes.
 std::string PuzzleRecord(const std::string& answer, const std::string& clue);
 
@@ -53,5 +58,21 @@ std::u32string CountText(int moves);
 
 // Esc at the title, then waits for the start prompt of the first game.
 void ReachStartPrompt(TmuxSession& session);
+
+// Waits for the clock of a time-out to blink in red.
+bool ClockBlinks(TmuxSession& session);
+
+// F5 during play with the noise on, then waits for the legend to show it
+// off: a solved board then gives one beep instead of the twenty seconds of
+// celebration, and the result and the play-again question follow at once.
+bool SwitchNoiseOff(TmuxSession& session);
+
+// Waits for the play-again question with its cursor: both come in the same
+// update, once the game reads the answer.
+bool WaitForQuestion(TmuxSession& session,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// How often `part` occurs in `text`.
+int Occurrences(const std::string& text, const std::string& part);
 
 }  // namespace talvorin::testing

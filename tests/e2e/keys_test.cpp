@@ -1,10 +1,8 @@
 // Every key of play in a real terminal: the help pages, the peek window, the
 // time-out, the option labels, and a disk that is really full.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,7 +30,7 @@ bool CountShows(TmuxSession& session, const std::u32string& count) {
 }
 
 TEST(Keys, HelpPagesLeafOnAndReturnToThePlayPage) {
-  GameRun run(80, 25, "", "", PlanetFiles());
+  GameRun run(80, 25, "", kNoSoundDevice, PlanetFiles());
   TmuxSession& session = *run.session;
   StartPlaying(session);
   ASSERT_TRUE(session.WaitForText("0 0 : 0")) << Join(session.Capture());
@@ -42,10 +40,13 @@ TEST(Keys, HelpPagesLeafOnAndReturnToThePlayPage) {
   EXPECT_TRUE(session.WaitForText("W i t h   t h e   a r r o w   k e y s"))
       << Join(session.Capture());
   EXPECT_TRUE(session.WaitForText("T y p e   t h e   F 1   k e y   f o r   m o r e"));
+  std::filesystem::path output = run.directory.Path() / "terminal-output";
+  session.PipeOutput(output);
   session.SendKeys({"Escape"});  // beeps; the page stays
-  // Keys typed during the beep are dropped, and an Esc with a key straight
-  // after it is one Alt key: give the beep its time.
-  usleep(600000);
+  // The Esc drops the keys typed ahead of it, and an Esc with a key straight
+  // after it is one Alt key: the next key goes only after the beep's bell.
+  EXPECT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "\a") == 1; }))
+      << "no beep for the Esc";
   session.SendKeys({"F1"});
   EXPECT_TRUE(session.WaitForText("T y p e   t h e   F 1   k e y   t o   b e g i n"))
       << Join(session.Capture());
@@ -100,14 +101,7 @@ TEST(Keys, TimeOutBlinksTheClockAndTheKeyThatEndsItMakesItsMove) {
 
   session.SendKeys({"F9"});
   // The clock text blinks in red while the game waits.
-  bool blinking = false;
-  for (int i = 0; i < 200 && !blinking; ++i) {
-    std::string styled = session.CaptureWithEscapes();
-    blinking =
-        styled.find("\033[5m") != std::string::npos && styled.find("38;5;124") != std::string::npos;
-    if (!blinking) usleep(20000);
-  }
-  EXPECT_TRUE(blinking) << session.CaptureWithEscapes();
+  EXPECT_TRUE(ClockBlinks(session)) << session.CaptureWithEscapes();
 
   session.SendKeys({top ? "Up" : "Down"});
   EXPECT_TRUE(CountShows(session, U"   1")) << Join(session.Capture());
@@ -148,23 +142,8 @@ TEST(Keys, OptionKeysRewriteTheirLabels) {
   EXPECT_EQ(run.SanitizerReports(), "");
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 TEST(Keys, AFullDiskIsReportedAndReturnTriesAgain) {
-  GameRun game(80, 25, "echo STATUS=$status; sleep 60", "", PlanetFiles(),
+  GameRun game(80, 25, "echo STATUS=$status; sleep 60", kNoSoundDevice, PlanetFiles(),
                [](const std::filesystem::path& directory) {
                  std::filesystem::create_symlink("/dev/full", directory / "qelvtar.spd");
                });
@@ -175,16 +154,19 @@ TEST(Keys, AFullDiskIsReportedAndReturnTriesAgain) {
   session.SendKeys({"F10"});
   ASSERT_TRUE(session.WaitForText("D I S K   N O T   R E A D Y")) << Join(session.Capture());
   EXPECT_TRUE(session.WaitForText("R E T U R N   k e y"));
+  // Once the prompt is in the output, so is every bell rung before it.
+  ASSERT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "R E T U R N   k e y") >= 1; }))
+      << ReadFile(output);
+  int bells = Occurrences(ReadFile(output), "\a");
   session.SendKeys({"Escape"});  // beeps: only Return leaves the prompt
-  usleep(600000);
+  // Return straight after the Esc would make one Alt key of the two: it
+  // goes only after the beep's bell.
+  EXPECT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "\a") == bells + 1; }))
+      << "no beep for the Esc";
   session.SendKeys({"Enter"});
   // The write fails again: after the tone the prompt is written once more.
-  bool again = false;
-  for (int i = 0; i < 500 && !again; ++i) {
-    again = Occurrences(ReadAll(output), "N O T   R E A D Y") >= 2;
-    if (!again) usleep(20000);
-  }
-  EXPECT_TRUE(again) << ReadAll(output);
+  EXPECT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "N O T   R E A D Y") >= 2; }))
+      << ReadFile(output);
   EXPECT_TRUE(session.WaitForText("D I S K   N O T   R E A D Y"));
   EXPECT_EQ(session.Display("#{pane_dead}"), "0") << "the game waits for the disk";
 }

@@ -40,6 +40,17 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+bool Eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // The poll interval: often enough to see a short-lived screen, seldom
+    // enough to leave the busy machine to the game.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "talvorin-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -101,12 +112,7 @@ void TmuxSession::Resize(int columns, int rows) {
 
 bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                           std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (ready(Capture())) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return Eventually([&] { return ready(Capture()); }, limit);
 }
 
 bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds limit) {

@@ -15,6 +15,12 @@ std::string RunCommand(const std::string& command);
 // Quotes a text for the shell.
 std::string Quote(const std::string& text);
 
+// Polls `ready` until it holds or `limit` passes; returns whether it held.
+// The deadline is generous because the machine may be busy: a test waits for
+// what it expects to see, never for a fixed time.
+bool Eventually(const std::function<bool()>& ready,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+
 class TmuxSession {
  public:
   // Starts `command` (run by sh) in a window of the given size.
@@ -24,6 +30,11 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // tmux key names (F1, Escape, Up, KP8, Enter) or literal text with `literal`.
+  // The keys reach the game at once: tmux's escape-time only holds back an
+  // Esc typed on an attached terminal, and no terminal is attached. What can
+  // join an Esc to the key after it is the game's own short wait for the rest
+  // of a sequence, so a test sends the next key only once the game has shown
+  // it took the Esc.
   void SendKeys(const std::vector<std::string>& keys);
   void SendText(const std::string& text);
   // The screen as text rows, trailing spaces kept.
@@ -34,12 +45,13 @@ class TmuxSession {
   std::string Display(const std::string& format);
   void Resize(int columns, int rows);
   // Polls the screen until `ready` holds or `limit` passes; returns whether
-  // it held. Tests wait for what they expect instead of sleeping.
+  // it held.
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
-  // Appends everything the program writes to the terminal to `file`.
+  // Appends everything the program writes to the terminal to `file`, from
+  // now on and in the order it was written.
   void PipeOutput(const std::filesystem::path& file);
   // The process id of the shell running the command.
   int PanePid();

@@ -22,12 +22,14 @@ std::string SolverBoard(const std::u32string& cells) {
   return board;
 }
 
-// Plays the arrows one by one, each after the count shows the last.
+// Plays the arrows one by one, each after the count shows the last. The
+// winning move goes straight on to the result, so its count is not awaited.
 void PlayMoves(TmuxSession& session, const std::vector<Arrow>& arrows) {
   int made = 0;
   for (Arrow arrow : arrows) {
     session.SendKeys({ArrowKeyName(arrow)});
     ++made;
+    if (made == static_cast<int>(arrows.size())) return;
     std::string count = std::to_string(made);
     bool counted = session.WaitFor(
         [&](const std::vector<std::string>& rows) {
@@ -37,10 +39,7 @@ void PlayMoves(TmuxSession& session, const std::vector<Arrow>& arrows) {
           return shown.size() >= want.size() && shown.substr(shown.size() - want.size()) == want;
         },
         std::chrono::seconds(10));
-    // The winning move goes straight on to the celebration.
-    if (!counted && made < static_cast<int>(arrows.size())) {
-      FAIL() << "move " << made << " not counted:\n" << Join(session.Capture());
-    }
+    if (!counted) FAIL() << "move " << made << " not counted:\n" << Join(session.Capture());
   }
 }
 
@@ -57,12 +56,15 @@ TEST(WholeGame, RecordsAreSetKeptAndShownAgainInTheNextRun) {
   EXPECT_EQ(ReadFile(run.directory.Path() / "qelvtar.spd"), "59:59");
   EXPECT_EQ(ReadFile(run.directory.Path() / "qelvtar.mov"), std::string("\xE7\x03 ", 3));
 
+  // This game is about the records, not the celebration: with the noise off
+  // one beep stands for its twenty seconds.
+  ASSERT_TRUE(SwitchNoiseOff(session)) << Join(session.Capture());
   std::string board = SolverBoard(Board(session.Capture()));
   std::optional<std::vector<Arrow>> arrows = Solve(board, "PLANE#", '#');
   ASSERT_TRUE(arrows.has_value()) << board;
   PlayMoves(session, *arrows);
 
-  // The celebration plays (about 20 seconds), then the two records.
+  // The beep, then the two records.
   ASSERT_TRUE(
       session.WaitForText("Y O U   H O L D   T W O   R E C O R D S", std::chrono::seconds(90)))
       << Join(session.Capture());

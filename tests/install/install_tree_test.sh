@@ -104,6 +104,9 @@ fi
 # --- the installed game, run from an empty directory --------------------------
 tmux_() { tmux -L "$socket" "$@"; }
 screen() { tmux_ capture-pane -p -t game 2>/dev/null || true; }
+# The waits below poll for what they expect, every tenth of a second until a
+# deadline; the sleep in each is that interval, not a wait for the game.
+
 # Waits until the pane shows TEXT (fixed string); generous, since the
 # sanitizer build starts slowly on a busy machine.
 wait_for_text() {

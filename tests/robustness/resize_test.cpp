@@ -1,7 +1,6 @@
 // Resizes at any moment of a game, far below the size the pages need and
 // back: no crash, no key delivered, and the page exactly as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -58,7 +57,8 @@ bool SamePage(const std::vector<std::string>& before, const std::vector<std::str
 }
 
 // A burst of resizes, most of them below the 40 x 25 the pages need, at
-// moments drawn from `random`; ends at 80 x 25.
+// moments drawn from `random`; ends at 80 x 25. The pauses between them are
+// the rhythm of the burst, not a wait for the game.
 int ResizeBurst(TmuxSession& session, std::mt19937& random, int count) {
   const struct {
     int columns;
@@ -134,7 +134,7 @@ TEST(Resize, DuringPlayAndATimeOutTheCountStays) {
 
   // In a time-out the resizes do not end it; the next key does, and moves.
   session.SendKeys({"F9"});
-  usleep(300000);
+  ASSERT_TRUE(ClockBlinks(session)) << "no time-out:\n" << session.CaptureWithEscapes();
   ExpectPageSurvives(session, random, true);
   EXPECT_EQ(CountField(session.Capture()), CountText(1));
   session.SendKeys({top ? "Down" : "Up"});
@@ -159,17 +159,19 @@ TEST(Resize, DuringTheCelebrationAndAtTheQuestion) {
       return CountField(rows) == CountText(made);
     })) << Join(session.Capture());
   }
-  // Resizes through the celebration's twenty seconds of tones.
+  // Resizes through the celebration's twenty seconds of tones, the bursts
+  // spread over it by a pause that the question cuts short.
   for (int burst = 0; burst < 6 && !Contains(Join(session.Capture()), kQuestion); ++burst) {
     ResizeBurst(session, random, 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (session.WaitForText(kQuestion, std::chrono::milliseconds(1500))) break;
   }
   ASSERT_TRUE(session.WaitForText(kQuestion, std::chrono::seconds(120))) << Join(session.Capture());
   // The question is not answered by a resize.
   ExpectPageSurvives(session, random, false);
   EXPECT_TRUE(Contains(Join(session.Capture()), kQuestion));
   EXPECT_EQ(ReadFile(run.directory.Path() / "qelvtar.mov"), kOldMoves);
-  usleep(200000);
+  // Redrawn at full size, the question shows its cursor again.
+  ASSERT_TRUE(WaitForQuestion(session)) << Join(session.Capture());
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
   std::string moves = ReadFile(run.directory.Path() / "qelvtar.mov");

@@ -3,7 +3,6 @@
 // the record files are whole, and the game never outlives its terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,7 +10,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/game_run.h"
@@ -43,6 +41,11 @@ void StartPlaying(TmuxSession& session) {
   }
 }
 
+// Stops the preparation, with the screen as it is, when `shown` is false.
+void Require(TmuxSession& session, bool shown, const std::string& what) {
+  if (!shown) throw std::runtime_error(what + ":\n" + Join(session.Capture()));
+}
+
 // Reads the board off the screen and plays a shortest solution; the last
 // move starts the celebration.
 void SolveOnScreen(TmuxSession& session) {
@@ -60,15 +63,6 @@ void SolveOnScreen(TmuxSession& session) {
       throw std::runtime_error("move not counted:\n" + Join(session.Capture()));
     }
   }
-}
-
-bool ClockBlinks(TmuxSession& session) {
-  for (int i = 0; i < 500; ++i) {
-    std::string styled = session.CaptureWithEscapes();
-    if (Contains(styled, "\033[5m") && Contains(styled, "38;5;124")) return true;
-    usleep(20000);
-  }
-  return false;
 }
 
 // A record file holds what it held before the run or a whole new record.
@@ -91,31 +85,42 @@ struct StageCase {
   Stage stage;
 };
 
-// Brings a run to just before the stage; the slow parts (the solve, the
-// celebration) run side by side in all the runs of one test.
-void Prepare(GameRun& run, Stage stage) {
-  TmuxSession& session = *run.session;
+// Brings the runs to just before the stage, each step in all of them before
+// the next, so that their scrambles and celebrations run side by side.
+void Prepare(const std::vector<std::unique_ptr<GameRun>>& runs, Stage stage) {
+  for (auto& run : runs) {
+    Require(*run->session, run->session->WaitForText("Type the Esc key to begin :"), "no title");
+  }
+  if (stage == Stage::Title || stage == Stage::Scramble) return;
+  for (auto& run : runs) run->session->SendKeys({"Escape"});
+  for (auto& run : runs) {
+    Require(*run->session, run->session->WaitForText("T y p e   < F 7 >   t o   s t a r t"),
+            "no start prompt");
+    run->session->SendKeys({"F7"});
+  }
+  for (auto& run : runs) Require(*run->session, run->session->WaitForText(kClue), "no play page");
   switch (stage) {
-    case Stage::Title:
-    case Stage::Scramble:
-      if (!session.WaitForText("Type the Esc key to begin :")) {
-        throw std::runtime_error("no title:\n" + Join(session.Capture()));
-      }
-      return;
-    case Stage::Play:
-      StartPlaying(session);
-      return;
     case Stage::Pause:
-      StartPlaying(session);
-      // The clock has started, so the time-out has a time to blink.
-      if (!session.WaitForText("0 0 : 0")) throw std::runtime_error("no clock");
-      session.SendKeys({"F9"});
-      if (!ClockBlinks(session)) throw std::runtime_error("no time-out");
+      for (auto& run : runs) {
+        // The clock has started, so the time-out has a time to blink.
+        Require(*run->session, run->session->WaitForText("0 0 : 0"), "no clock");
+        run->session->SendKeys({"F9"});
+      }
+      for (auto& run : runs) Require(*run->session, ClockBlinks(*run->session), "no time-out");
+      return;
+    case Stage::Question:
+      // The question is reached without the celebration's twenty seconds.
+      for (auto& run : runs) {
+        Require(*run->session, SwitchNoiseOff(*run->session), "noise stays on");
+      }
+      for (auto& run : runs) SolveOnScreen(*run->session);
       return;
     case Stage::Celebration:
-    case Stage::Question:
-      StartPlaying(session);
-      SolveOnScreen(session);
+      for (auto& run : runs) SolveOnScreen(*run->session);
+      return;
+    case Stage::Title:
+    case Stage::Scramble:
+    case Stage::Play:
       return;
   }
 }
@@ -166,7 +171,7 @@ void CheckEverySignalAt(Stage stage) {
     runs.push_back(std::make_unique<GameRun>(80, 25, "echo STATUS=$status; stty -a; sleep 60", "",
                                              RecordedFiles()));
   }
-  for (auto& run : runs) Prepare(*run, stage);
+  Prepare(runs, stage);
   for (std::size_t i = 0; i < std::size(signals); ++i) {
     SCOPED_TRACE(signals[i].name);
     GameRun& run = *runs[i];
@@ -223,12 +228,7 @@ bool Gone(int pid) {
 }
 
 bool GoneWithin(int pid, std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!Gone(pid)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return Eventually([&] { return Gone(pid); }, limit);
 }
 
 TEST(LostTerminal, TheGameEndsWhenItsTerminalGoesAway) {

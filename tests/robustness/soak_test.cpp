@@ -3,7 +3,6 @@
 // ended: no crash, no sanitizer report, a count that adds up and whole
 // record files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -89,6 +88,7 @@ StormTally Storm(TmuxSession& session, std::mt19937& random, int batches) {
     tally.keys += 50;
     if (batch % 8 == 7) {
       session.Resize(batch % 16 == 7 ? 30 : 100, batch % 16 == 7 ? 10 : 30);
+      // The storm's rhythm: the odd size lasts a moment before it goes.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       session.Resize(80, 25);
       tally.resizes += 2;
@@ -97,37 +97,55 @@ StormTally Storm(TmuxSession& session, std::mt19937& random, int batches) {
   return tally;
 }
 
-bool SameIgnoringClock(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t row = 0; row < a.size(); ++row) {
-    if (row != 11 && a[row] != b[row]) return false;
-  }
-  return true;
+// The label of the F5 option in the legend: "ON", "OFF", or "" when the page
+// shows none.
+std::string NoiseLabel(const std::string& screen) {
+  if (Contains(screen, "N O I S E   O F F")) return "OFF";
+  if (Contains(screen, "N O I S E   O N")) return "ON";
+  return "";
 }
 
 // Leads the game from wherever the storm left it back to a play page at
-// rest: out of the help pages and the peek window, through a celebration
-// and its question into a new game. Waits between keys, since keys typed
-// during a beep may be dropped. Returns whether it got there.
+// rest with the noise off, so that the solve ends without the celebration:
+// out of the help pages and the peek window, through a celebration and its
+// question into a new game. After each key it waits for the screen to show
+// that the key arrived; a key the game dropped (keys typed ahead of a beep
+// may be) shows nothing, and the next round sends it again. At rest means
+// that F5 switched the noise label: the key loop has read every key before
+// it. Returns whether it got there.
 bool BackToPlay(TmuxSession& session) {
+  constexpr auto kKeyShows = std::chrono::seconds(5);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   while (std::chrono::steady_clock::now() < deadline) {
     std::vector<std::string> rows = session.Capture();
     std::string screen = Join(rows);
+    auto leaves = [&](const std::string& key, const std::string& shown) {
+      session.SendKeys({key});
+      session.WaitFor(
+          [&](const std::vector<std::string>& now) { return !Contains(Join(now), shown); },
+          kKeyShows);
+    };
     if (Contains(screen, kQuestion)) {
-      session.SendKeys({"Enter"});
+      leaves("Enter", kQuestion);
     } else if (Contains(screen, kPrompt)) {
-      session.SendKeys({"F7"});
+      leaves("F7", kPrompt);
     } else if (Contains(screen, kPeek)) {
-      session.SendKeys({"F2"});
+      leaves("F2", kPeek);
     } else if (Contains(screen, kHelp)) {
+      // Both help pages end in this prompt; the first leads to the second.
       session.SendKeys({"F1"});
-    } else if (Contains(screen, kClue) && CountShown(rows) >= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      if (SameIgnoringClock(rows, session.Capture())) return true;
-      continue;
+      session.WaitFor([&](const std::vector<std::string>& now) { return now != rows; }, kKeyShows);
+    } else if (Contains(screen, kClue) && CountShown(rows) >= 0 && !NoiseLabel(screen).empty()) {
+      std::string want = NoiseLabel(screen) == "ON" ? "OFF" : "ON";
+      session.SendKeys({"F5"});
+      bool switched = session.WaitFor(
+          [&](const std::vector<std::string>& now) { return NoiseLabel(Join(now)) == want; },
+          kKeyShows);
+      if (switched && want == "OFF") return true;
+    } else {
+      // A celebration, a scramble or a page still being drawn: its next step.
+      session.WaitFor([&](const std::vector<std::string>& now) { return now != rows; }, kKeyShows);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
   return false;
 }
@@ -168,8 +186,7 @@ void Soak(unsigned seed, int batches) {
         << i + 1 << " after count " << count << ":\n"
         << Join(session.Capture());
   }
-  ASSERT_TRUE(session.WaitForText(kQuestion, std::chrono::seconds(120))) << Join(session.Capture());
-  usleep(300000);
+  ASSERT_TRUE(WaitForQuestion(session, std::chrono::seconds(120))) << Join(session.Capture());
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
   EXPECT_EQ(session.Display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
