@@ -5,6 +5,28 @@
 
 namespace talvorin {
 
+// The box-drawing pieces and the small square of the game's drawings.
+namespace Box {
+inline constexpr char DoubleTopLeft = '\xC9';      // 201
+inline constexpr char DoubleTopRight = '\xBB';     // 187
+inline constexpr char DoubleBottomLeft = '\xC8';   // 200
+inline constexpr char DoubleBottomRight = '\xBC';  // 188
+inline constexpr char DoubleHorizontal = '\xCD';   // 205
+inline constexpr char DoubleVertical = '\xBA';     // 186
+inline constexpr char DoubleTeeDown = '\xCB';      // 203
+inline constexpr char DoubleTeeUp = '\xCA';        // 202
+inline constexpr char DoubleTeeRight = '\xCC';     // 204
+inline constexpr char DoubleTeeLeft = '\xB9';      // 185
+inline constexpr char DoubleCross = '\xCE';        // 206
+inline constexpr char SingleTopLeft = '\xDA';      // 218
+inline constexpr char SingleTopRight = '\xBF';     // 191
+inline constexpr char SingleBottomLeft = '\xC0';   // 192
+inline constexpr char SingleBottomRight = '\xD9';  // 217
+inline constexpr char SingleHorizontal = '\xC4';   // 196
+inline constexpr char SingleVertical = '\xB3';     // 179
+inline constexpr char SmallSquare = '\xFE';        // 254
+}  // namespace Box
+
 char32_t Cp437ToUnicode(unsigned char code);
 
 // The code whose glyph is `character`, or -1 when code page 437 has none.

@@ -38,5 +38,8 @@ inline constexpr CellPlace kClockField{12, 33};
 // The move count in the COUNT box, four columns right-aligned.
 inline constexpr CellPlace kCountField{21, 19};
 inline constexpr int kCountWidth = 4;
+// The option labels of the key legend ("ON " or "OFF"): F4's and F5's.
+inline constexpr CellPlace kFrameLabelField{20, 38};
+inline constexpr CellPlace kNoiseLabelField{22, 38};
 
 }  // namespace talvorin

@@ -7,13 +7,6 @@
 #include "features/play_page/play_screen.h"
 
 namespace talvorin {
-namespace {
-
-constexpr int kLabelColumn = 38;
-constexpr int kFrameLabelRow = 20;
-constexpr int kNoiseLabelRow = 22;
-
-}  // namespace
 
 void ToggleFrameOption(Game& game) {
   TextConsole& console = game.console;
@@ -21,7 +14,7 @@ void ToggleFrameOption(Game& game) {
   SaveCursor(game);
   const OptionLabel label = LabelFor(game.FrameOption);
   console.SetColour(label.colour, 0);
-  console.MoveCursor(kFrameLabelRow, kLabelColumn);
+  console.MoveCursor(kFrameLabelField.row, kFrameLabelField.column);
   console.WriteText(label.text);
   RestoreCursor(game);
   console.FlushKeyboard();
@@ -40,7 +33,7 @@ void ToggleNoiseOption(Game& game) {
   TextConsole& console = game.console;
   game.NoiseOption = ~game.NoiseOption;
   const OptionLabel label = LabelFor(game.NoiseOption);
-  console.MoveCursor(kNoiseLabelRow, kLabelColumn);
+  console.MoveCursor(kNoiseLabelField.row, kNoiseLabelField.column);
   console.SetColour(label.colour, 0);
   console.WriteText(label.text);
   RestoreCursor(game);

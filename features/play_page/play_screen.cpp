@@ -4,29 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
+
 namespace talvorin {
 
 namespace {
-
-// Code page 437 pieces of the drawings.
-constexpr char kDoubleTopLeft = '\xC9';      // 201
-constexpr char kDoubleTopRight = '\xBB';     // 187
-constexpr char kDoubleBottomLeft = '\xC8';   // 200
-constexpr char kDoubleBottomRight = '\xBC';  // 188
-constexpr char kDoubleHorizontal = '\xCD';   // 205
-constexpr char kDoubleVertical = '\xBA';     // 186
-constexpr char kDoubleTeeDown = '\xCB';      // 203
-constexpr char kDoubleTeeUp = '\xCA';        // 202
-constexpr char kDoubleTeeRight = '\xCC';     // 204
-constexpr char kDoubleTeeLeft = '\xB9';      // 185
-constexpr char kDoubleCross = '\xCE';        // 206
-constexpr char kSingleTopLeft = '\xDA';      // 218
-constexpr char kSingleTopRight = '\xBF';     // 191
-constexpr char kSingleBottomLeft = '\xC0';   // 192
-constexpr char kSingleBottomRight = '\xD9';  // 217
-constexpr char kSingleHorizontal = '\xC4';   // 196
-constexpr char kSingleVertical = '\xB3';     // 179
-constexpr char kSmallSquare = '\xFE';        // 254
 
 // `left`, `count` times `fill`, `right`.
 std::string Bar(char left, char fill, int count, char right) {
@@ -41,7 +23,7 @@ std::string Bar(char left, char fill, int count, char right) {
 std::string GridLine(char left, char tee, char right) {
   std::string text(1, left);
   for (int cell = 0; cell < 3; ++cell) {
-    text += kDoubleHorizontal;
+    text += Box::DoubleHorizontal;
     text += cell < 2 ? tee : right;
   }
   return text;
@@ -87,18 +69,20 @@ void DrawGrid(Game& game) {
   TextConsole& console = game.console;
   const int top = kBoardTop;
   const int left = kBoardLeft;
-  const std::string vertical(1, kDoubleVertical);
-  WriteLineAt(console, top, left, GridLine(kDoubleTopLeft, kDoubleTeeDown, kDoubleTopRight));
+  const std::string vertical(1, Box::DoubleVertical);
+  WriteLineAt(console, top, left,
+              GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
   for (int column = left; column <= left + 6; column += 2) {
     WriteLineAt(console, top + 1, column, vertical);
   }
-  WriteLineAt(console, top + 2, left, GridLine(kDoubleTeeRight, kDoubleCross, kDoubleTeeLeft));
+  WriteLineAt(console, top + 2, left,
+              GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
   for (int column = left; column <= left + 6; column += 2) {
     WriteLineAt(console, top + 3, column, vertical);
   }
   WriteLineAt(console, top + 4, left,
-              GridLine(kDoubleBottomLeft, kDoubleTeeUp, kDoubleBottomRight));
+              GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
 void DrawWall(Game& game) {
@@ -119,8 +103,8 @@ void DrawBorder(Game& game) {
   TextConsole& console = game.console;
   const int top = kBoardTop;
   const int left = kBoardLeft;
-  const std::string squares(11, kSmallSquare);
-  const std::string square(1, kSmallSquare);
+  const std::string squares(11, Box::SmallSquare);
+  const std::string square(1, Box::SmallSquare);
   WriteLineAt(console, top - 2, left - 2, squares);
   WriteLineAt(console, top + 6, left - 2, squares);
   // The sides run over the fixed rows 7 to 14, the rows of the board at
@@ -131,21 +115,26 @@ void DrawBorder(Game& game) {
 
 // A box of the status column: top, caption row, divider, value row, bottom.
 void DrawDividedBox(TextConsole& console, int top, int column) {
-  WriteLineAt(console, top, column, Bar(kDoubleTopLeft, kDoubleHorizontal, 5, kDoubleTopRight));
-  WriteLineAt(console, top + 1, column, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
-  WriteLineAt(console, top + 2, column, Bar(kDoubleTeeRight, kDoubleHorizontal, 5, kDoubleTeeLeft));
-  WriteLineAt(console, top + 3, column, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
+  WriteLineAt(console, top, column,
+              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineAt(console, top + 1, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineAt(console, top + 2, column,
+              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineAt(console, top + 3, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
   WriteLineAt(console, top + 4, column,
-              Bar(kDoubleBottomLeft, kDoubleHorizontal, 5, kDoubleBottomRight));
+              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
 }
 
 void DrawCountBox(TextConsole& console) {
   console.SetColour(1, 0);
-  WriteLineAt(console, 18, 17, Bar(kDoubleTopLeft, kDoubleHorizontal, 5, kDoubleTopRight));
-  WriteLineAt(console, 19, 17, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
-  WriteLineAt(console, 20, 17, Bar(kDoubleTeeRight, kDoubleHorizontal, 5, kDoubleTeeLeft));
-  WriteLineAt(console, 21, 17, Bar(kDoubleVertical, ' ', 5, kDoubleVertical));
-  WriteTextAt(console, 22, 17, Bar(kDoubleBottomLeft, kDoubleHorizontal, 5, kDoubleBottomRight));
+  WriteLineAt(console, 18, 17,
+              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineAt(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineAt(console, 20, 17,
+              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineAt(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteTextAt(console, 22, 17,
+              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
   console.SetColour(4, 0);
   WriteLineAt(console, 21, 22, "0");
   console.SetColour(3, 1);
@@ -154,10 +143,12 @@ void DrawCountBox(TextConsole& console) {
 
 void DrawTitleBox(TextConsole& console) {
   console.SetColour(3, 1);
-  WriteLineAt(console, 2, 1, Bar(kSingleTopLeft, kSingleHorizontal, 7, kSingleTopRight));
-  WriteLineAt(console, 3, 1, Bar(kSingleVertical, ' ', 7, kSingleVertical));
-  WriteLineAt(console, 4, 1, Bar(kSingleVertical, ' ', 7, kSingleVertical));
-  WriteLineAt(console, 5, 1, Bar(kSingleBottomLeft, kSingleHorizontal, 7, kSingleBottomRight));
+  WriteLineAt(console, 2, 1,
+              Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
+  WriteLineAt(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineAt(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineAt(console, 5, 1,
+              Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
   console.SetColour(3, 1);
   WriteLineAt(console, 3, 3, "SCORE");
   WriteLineAt(console, 4, 2, "RECORDS");
@@ -191,9 +182,11 @@ void DrawTimerBox(TextConsole& console) {
 
 void DrawWordLineBox(TextConsole& console) {
   console.SetColour(14, 0);
-  WriteLineAt(console, 2, 15, Bar(kDoubleTopLeft, kDoubleHorizontal, 9, kDoubleTopRight));
-  WriteLineAt(console, 3, 15, Bar(kDoubleVertical, ' ', 9, kDoubleVertical));
-  WriteLineAt(console, 4, 15, Bar(kDoubleBottomLeft, kDoubleHorizontal, 9, kDoubleBottomRight));
+  WriteLineAt(console, 2, 15,
+              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
+  WriteLineAt(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
+  WriteLineAt(console, 4, 15,
+              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
 }
 
 // A key cap followed by its caption, both with WriteText.

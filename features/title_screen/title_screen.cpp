@@ -1,11 +1,12 @@
 // The title screen and its wait for Esc.
 #include "features/title_screen/title_screen.h"
 
-#include "console/wait_for_key.h"
-
 #include <cmath>
 #include <string>
 #include <string_view>
+
+#include "console/cp437.h"
+#include "console/wait_for_key.h"
 
 namespace talvorin {
 
@@ -17,16 +18,9 @@ constexpr int kBorderColumn = (kScreenColumns - kBorderWidth) / 2;
 constexpr int kRightEdgeColumn = kBorderWidth + kBorderColumn + 1;
 constexpr int kBottomRow = 24;
 
-constexpr char kTopLeft = '\xC9';      // 201
-constexpr char kTopRight = '\xBB';     // 187
-constexpr char kBottomLeft = '\xC8';   // 200
-constexpr char kBottomRight = '\xBC';  // 188
-constexpr char kVertical = '\xBA';     // 186
-constexpr char kHorizontal = '\xCD';   // 205
-
 std::string BorderLine(char left, char right) {
   std::string line(1, left);
-  line.append(kBorderWidth, kHorizontal);
+  line.append(kBorderWidth, Box::DoubleHorizontal);
   line += right;
   return line;
 }
@@ -43,9 +37,9 @@ void WriteCentred(TextConsole& console, int row, std::string_view text) {
 }
 
 void DrawBorder(TextConsole& console) {
-  const std::string top = BorderLine(kTopLeft, kTopRight);
-  const std::string bottom = BorderLine(kBottomLeft, kBottomRight);
-  const std::string vertical(1, kVertical);
+  const std::string top = BorderLine(Box::DoubleTopLeft, Box::DoubleTopRight);
+  const std::string bottom = BorderLine(Box::DoubleBottomLeft, Box::DoubleBottomRight);
+  const std::string vertical(1, Box::DoubleVertical);
   console.ClearPage();
   console.SetColour(14, 1);
   // Plain writes only: a line break after row 24 would scroll the screen.
