@@ -233,11 +233,11 @@ TEST(Harness, EverySessionHasAHomeAndADataFolderOfItsOwn) {
     ASSERT_TRUE(open < bar && bar < close) << screen;
     std::string home = screen.substr(open + 1, bar - open - 1);
     std::string data_home = screen.substr(bar + 1, close - bar - 1);
-    EXPECT_TRUE(fs::is_directory(home)) << home;
-    EXPECT_EQ(Contents(home), kNothing);
     if (real_home != nullptr) {
-      EXPECT_NE(home, real_home);
+      ASSERT_NE(home, real_home);
     }
+    ASSERT_TRUE(fs::is_directory(home)) << home;
+    EXPECT_TRUE(fs::is_empty(home)) << home;
     EXPECT_EQ(data_home, home + "/.local/share");
     seen.push_back(home);
   }
