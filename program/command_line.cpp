@@ -101,9 +101,8 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
     choice.folder = std::filesystem::path(*environment.home) / ".local" / "share" / "talvorin";
   } else {
     choice.message =
-        "talvorin: no folder for the game's files: neither XDG_DATA_HOME nor HOME is an"
-        " absolute path"
-        " (give one with --dir DIR)";
+        "talvorin: no folder for the game's files: neither XDG_DATA_HOME nor HOME is an "
+        "absolute path (give one with --dir DIR)";
     return choice;
   }
   choice.make = true;
