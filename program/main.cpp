@@ -1,24 +1,34 @@
-// TALVORIN's entry point: the real terminal, the files of the current
-// directory, and the game. Failures at start-up end the program with one
-// line on standard error, after the terminal has been given back.
+// TALVORIN's entry point: the command line, the folder of the game's files,
+// the real terminal, and the game. Failures at start-up end the program with
+// one line on standard error, after the terminal has been given back.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "console/program_end.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
 #include "faces/files/folder_storage.h"
+#include "faces/files/make_folders.h"
 #include "faces/terminal/terminal_face.h"
 #include "features/puzzle_file/puzzle_file.h"
 #include "flow/startup.h"
 #include "game_state/game_state.h"
+#include "program/command_line.h"
 
 namespace talvorin {
 namespace {
 
-ProgramEnd Run() {
+ProgramEnd Run(RecordStorage& storage) {
   TerminalFace face;
-  FolderStorage storage(".");
   RecordFiles files(storage);
   TextConsole console(face, files);
   Game game(console);
@@ -31,23 +41,82 @@ ProgramEnd Run() {
   return ProgramEnd{0};
 }
 
-}  // namespace
-}  // namespace talvorin
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
 
-int main() {
+// Anything under the name counts, even a broken link: the player put it
+// there for the game.
+bool CurrentFolderHolds(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+}
+
+// Standard output may be a full disk or a closed pipe; the exit status says
+// so.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "talvorin: cannot write to standard output: %s\n", std::strerror(errno));
+    return kExitCannotStart;
+  }
+  return 0;
+}
+
+int Play(const CommandLine& line) {
+  FolderChoice choice =
+      ChooseFolder(line.folder, FolderEnvironment{Variable("XDG_DATA_HOME"), Variable("HOME")},
+                   CurrentFolderHolds);
+  if (choice.folder.empty()) {
+    std::fprintf(stderr, "%s\n", choice.message.c_str());
+    return kExitCannotStart;
+  }
+  if (choice.make) {
+    if (int failure = MakeFolders(choice.folder)) {
+      std::fprintf(stderr, "talvorin: %s: %s\n", choice.folder.c_str(), std::strerror(failure));
+      return kExitCannotStart;
+    }
+  }
+  // The folder is opened before the terminal is taken, so a folder that
+  // cannot be used ends the program before the screen changes.
+  FolderStorage storage(choice.folder);
+  // The terminal is given back before anything is printed.
+  ProgramEnd end = Run(storage);
+  if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
+  return end.status;
+}
+
+int Main(const std::vector<std::string_view>& arguments) {
+  CommandLine line = ParseCommandLine(arguments);
+  switch (line.action) {
+    case CommandAction::kBadUsage:
+      std::fprintf(stderr, "%s\n", line.message.c_str());
+      return kExitBadUsage;
+    case CommandAction::kHelp:
+      return Print(HelpText());
+    case CommandAction::kVersion:
+      return Print(VersionText());
+    case CommandAction::kPlay:
+      break;
+  }
   try {
-    // The terminal is given back before anything is printed.
-    talvorin::ProgramEnd end = talvorin::Run();
-    if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
-    return end.status;
-  } catch (const talvorin::TerminalUnavailable& failure) {
+    return Play(line);
+  } catch (const TerminalUnavailable& failure) {
     std::fprintf(stderr, "talvorin: %s\n", failure.what());
-  } catch (const talvorin::FileFailure& failure) {
+  } catch (const FileFailure& failure) {
     std::fprintf(stderr, "talvorin: %s\n", failure.what());
-  } catch (const talvorin::NoPuzzles& failure) {
+  } catch (const NoPuzzles& failure) {
     std::fprintf(stderr, "talvorin: %s\n", failure.what());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "talvorin: %s\n", failure.what());
   }
-  return 1;
+  return kExitCannotStart;
+}
+
+}  // namespace
+}  // namespace talvorin
+
+int main(int argc, char** argv) {
+  return talvorin::Main(std::vector<std::string_view>(argv + 1, argv + argc));
 }

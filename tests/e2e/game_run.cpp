@@ -1,41 +1,78 @@
-// Starts the game binary under test inside tmux.
+// Starts the game binary under test, in tmux or without a terminal, with
+// folders of its own around it.
 #include "tests/e2e/game_run.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace talvorin::testing {
 
-GameRun::GameRun(int columns, int rows, const std::string& after, const std::string& environment,
-                 const Files& files,
-                 const std::function<void(const std::filesystem::path&)>& prepare) {
-  for (const auto& [name, bytes] : files) {
-    std::ofstream file(directory.Path() / name, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+RunFolders::RunFolders()
+    : home_(scratch_.Path() / "home"),
+      data_home_(scratch_.Path() / "data"),
+      logs_(scratch_.Path() / "logs") {
+  for (const auto& folder : {home_, data_home_, logs_, Scratch()}) {
+    std::filesystem::create_directory(folder);
   }
-  if (prepare) prepare(directory.Path());
-  std::string logs = (directory.Path() / "sanitizer").string();
-  std::string command = "cd " + Quote(directory.Path().string()) +
-                        " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
-                        " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
-                        logs +
-                        " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
-                        " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +
-                        " " TALVORIN_BINARY "; status=$?; " + after;
-  session = std::make_unique<TmuxSession>(command, columns, rows);
 }
 
-std::string GameRun::SanitizerReports() const {
+std::string RunFolders::Environment(const std::string& environment) const {
+  std::string logs = Quote((logs_ / "sanitizer").string());
+  return "env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy HOME=" + Quote(home_.string()) +
+         " XDG_DATA_HOME=" + Quote(data_home_.string()) +
+         " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs +
+         " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
+         " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment;
+}
+
+std::string RunFolders::SanitizerReports() const {
   std::string reports;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
-    if (entry.path().filename().string().rfind("sanitizer", 0) != 0) continue;
+  for (const auto& entry : std::filesystem::directory_iterator(logs_)) {
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
     reports += entry.path().filename().string() + ":\n" + text.str();
   }
   return reports;
+}
+
+GameRun::GameRun(int columns, int rows, const std::string& after, const std::string& environment,
+                 const Files& files,
+                 const std::function<void(const std::filesystem::path&)>& prepare,
+                 const std::optional<std::string>& arguments) {
+  for (const auto& [name, bytes] : files) {
+    std::ofstream file(directory.Path() / name, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (prepare) prepare(directory.Path());
+  std::string command = "cd " + Quote(directory.Path().string()) + " && " +
+                        folders.Environment(environment) + " " TALVORIN_BINARY " " +
+                        arguments.value_or("--dir " + Quote(directory.Path().string())) +
+                        "; status=$?; " + after;
+  session = std::make_unique<TmuxSession>(command, columns, rows);
+}
+
+PlainRun::PlainRun(const std::string& arguments, const std::string& environment) {
+  std::filesystem::path out = folders.Scratch() / "output";
+  std::filesystem::path err = folders.Scratch() / "errors";
+  std::string command = "cd " + Quote(directory.Path().string()) + " && " +
+                        folders.Environment(environment) + " " TALVORIN_BINARY " " + arguments +
+                        " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string()) +
+                        "; echo $?";
+  status = std::stoi(RunCommand(command));
+  output = ReadFile(out);
+  errors = ReadFile(err);
+}
+
+std::vector<std::string> Contents(const std::filesystem::path& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 std::string PuzzleRecord(const std::string& answer, const std::string& clue) {

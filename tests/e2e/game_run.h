@@ -1,11 +1,13 @@
-// Starting the real game in tmux for the end-to-end tests: its own
-// directory, a UTF-8 locale, silent audio and sanitizer reports kept in files.
+// Starting the real game for the end-to-end tests, in tmux or without a
+// terminal: its own directory, HOME and XDG_DATA_HOME of its own, a UTF-8
+// locale, silent audio and sanitizer reports kept in files.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,21 +16,67 @@
 
 namespace talvorin::testing {
 
+// The folders around one run of the game, empty at first: its HOME, its
+// XDG_DATA_HOME and the sanitizers' logs. No run writes to the machine's
+// own data folder, and no two runs share records.
+class RunFolders {
+ public:
+  RunFolders();
+  const std::filesystem::path& Home() const { return home_; }
+  const std::filesystem::path& DataHome() const { return data_home_; }
+  // A folder beside those three, for a test's own files.
+  std::filesystem::path Scratch() const { return scratch_.Path() / "scratch"; }
+  // For the shell, before the game's name: `env` with the locale, silent
+  // audio, HOME, XDG_DATA_HOME and the sanitizers' settings, then
+  // `environment` (more NAME=VALUE words, or a launcher such as setsid).
+  std::string Environment(const std::string& environment = "") const;
+  // Sanitizer reports the game wrote, if any.
+  std::string SanitizerReports() const;
+
+ private:
+  TemporaryDirectory scratch_;
+  std::filesystem::path home_;
+  std::filesystem::path data_home_;
+  std::filesystem::path logs_;
+};
+
 struct GameRun {
   TemporaryDirectory directory;
+  RunFolders folders;
   std::unique_ptr<TmuxSession> session;
 
   using Files = std::vector<std::pair<std::string, std::string>>;
 
   // Runs the game in `directory`, holding `files` first; `after` runs in the
   // same shell when the game has ended (its exit status is in $status).
-  // `prepare` runs on the directory before the game starts.
+  // `prepare` runs on the directory before the game starts. The game is
+  // given `--dir` with `directory`, so its files are there whether or not
+  // `directory` holds any; `arguments` (words for the shell) replace that.
   GameRun(int columns, int rows, const std::string& after = "", const std::string& environment = "",
           const Files& files = {},
-          const std::function<void(const std::filesystem::path&)>& prepare = {});
+          const std::function<void(const std::filesystem::path&)>& prepare = {},
+          const std::optional<std::string>& arguments = std::nullopt);
   // Sanitizer reports the game wrote, if any.
-  std::string SanitizerReports() const;
+  std::string SanitizerReports() const { return folders.SanitizerReports(); }
 };
+
+// The game run to its end without a terminal (input from /dev/null, output
+// to files), in an empty `directory` of its own: for what it does before it
+// takes the terminal.
+struct PlainRun {
+  TemporaryDirectory directory;
+  RunFolders folders;
+  int status = -1;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+
+  // `arguments` and `environment` as for GameRun.
+  explicit PlainRun(const std::string& arguments, const std::string& environment = "");
+};
+
+// The paths of everything inside `folder`, relative to it and sorted; for
+// checking what a run left behind.
+std::vector<std::string> Contents(const std::filesystem::path& folder);
 
 // For `environment`: no sound device, so every beep rings the terminal's
 // bell instead, and the bell in the game's output shows when a beep is over.

@@ -132,11 +132,11 @@ TEST(Terminal, AFileThatCannotBeOpenedEndsTheStartWithItsNameAndTheReason) {
 }
 
 TEST(Terminal, RefusesToRunWithoutATerminal) {
-  TemporaryDirectory directory;
-  std::string output = RunCommand("cd " + Quote(directory.Path().string()) + " && " +
-                                  TALVORIN_BINARY " </dev/null 2>&1 >/dev/null; echo status=$?");
-  EXPECT_TRUE(Contains(output, "talvorin: standard input and output must be a terminal")) << output;
-  EXPECT_TRUE(Contains(output, "status=1")) << output;
+  PlainRun run("");
+  EXPECT_EQ(run.errors, "talvorin: standard input and output must be a terminal\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.folders.SanitizerReports(), "");
 }
 
 }  // namespace

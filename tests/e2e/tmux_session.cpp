@@ -54,8 +54,10 @@ bool Eventually(const std::function<bool()>& ready, std::chrono::milliseconds li
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "talvorin-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  std::string home = home_.Path().string();
   Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(columns) + " -y " +
-       std::to_string(rows) + " " + Quote(command));
+       std::to_string(rows) + " -e " + Quote("HOME=" + home) + " -e " +
+       Quote("XDG_DATA_HOME=" + home + "/.local/share") + " " + Quote(command));
   Tmux("set-option -t game remain-on-exit on");
 }
 

@@ -21,9 +21,23 @@ std::string Quote(const std::string& text);
 bool Eventually(const std::function<bool()>& ready,
                 std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// A fresh temporary directory, removed with everything in it at the end.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class TmuxSession {
  public:
-  // Starts `command` (run by sh) in a window of the given size.
+  // Starts `command` (run by sh) in a window of the given size. The command
+  // finds HOME and XDG_DATA_HOME set to an empty folder of the session's
+  // own, so a game it starts never writes to the machine's data folder;
+  // the command may set them again.
   TmuxSession(const std::string& command, int columns, int rows);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -58,22 +72,12 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::string& arguments);
+  TemporaryDirectory home_;
   std::string socket_;
 };
 
 // The first process id among the children of `pid`, or 0.
 int ChildOf(int pid);
-
-// A fresh temporary directory, removed with everything in it at the end.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Joins rows into one text for failure messages.
 std::string Join(const std::vector<std::string>& rows);

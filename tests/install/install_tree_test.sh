@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, checks what landed where, and then
-# plays the installed game in tmux from an empty directory: title, start
-# prompt, play page, Esc. Any failed check ends the test with status 1.
+# plays the installed game in tmux from an empty directory, with HOME and
+# XDG_DATA_HOME in scratch folders: title, start prompt, play page, Esc; the
+# game keeps its files in the data folder and leaves the directory empty.
+# Any failed check ends the test with status 1.
 #
 # Usage: install_tree_test.sh CMAKE BUILD_DIR CONFIG BUILT_PUZZLE_FILE SUPPRESSIONS
 set -euo pipefail
@@ -19,8 +21,10 @@ suppressions=$5
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/talvorin-install-test.XXXXXX")
 prefix=$scratch/prefix
 play=$scratch/play
+home=$scratch/home
+data_home=$scratch/data
 logs=$scratch/sanitizer
-mkdir "$prefix" "$play" "$logs"
+mkdir "$prefix" "$play" "$home" "$data_home" "$logs"
 socket="talvorin-install-$$-$RANDOM"
 server_started=0
 
@@ -58,6 +62,18 @@ done
 version=$("$prefix/bin/talvorin-puzzles" --version 2>&1) || fail "installed talvorin-puzzles --version failed"
 [[ "$version" == "talvorin-puzzles "* ]] || fail "talvorin-puzzles --version printed: $version"
 
+# The game's --help and --version print and touch no folder.
+in_play() {
+  (cd "$play" && env HOME="$home" XDG_DATA_HOME="$data_home" "$@" </dev/null)
+}
+version=$(in_play "$prefix/bin/talvorin" --version 2>&1) || fail "installed talvorin --version failed"
+[[ "$version" == "talvorin "[0-9]* ]] || fail "talvorin --version printed: $version"
+help=$(in_play "$prefix/bin/talvorin" --help 2>&1) || fail "installed talvorin --help failed"
+[[ "$help" == "Usage: talvorin "* ]] || fail "talvorin --help printed: $help"
+for folder in "$play" "$home" "$data_home"; do
+  [[ -z $(ls -A "$folder") ]] || fail "talvorin --help or --version wrote to $folder: $(ls -A "$folder")"
+done
+
 installed_puzzles=$prefix/share/talvorin/qelvtar.rnd
 if [[ ! -f "$installed_puzzles" ]]; then
   fail "$installed_puzzles is missing"
@@ -80,13 +96,21 @@ for page in talvorin talvorin-puzzles; do
     echo "note: man is not installed; not rendering $page.6" >&2
     continue
   fi
-  text=$(MANWIDTH=80 man -l "$file" 2>"$scratch/man.err") ||
+  text=$(MANWIDTH=80 man --warnings -l "$file" 2>"$scratch/man.err") ||
     { cat "$scratch/man.err" >&2; fail "man -l $file failed"; continue; }
+  [[ ! -s "$scratch/man.err" ]] || fail "$page.6 renders with warnings: $(cat "$scratch/man.err")"
   for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
     grep -qx "$heading" <<<"$text" || fail "$page.6 rendered without a $heading section"
   done
   grep -q "^ *$page - " <<<"$text" || fail "$page.6 has no NAME line for $page"
 done
+if command -v man >/dev/null; then
+  text=$(MANWIDTH=80 man -l "$prefix/share/man/man6/talvorin.6" 2>/dev/null || true)
+  grep -qx OPTIONS <<<"$text" || fail "talvorin.6 rendered without an OPTIONS section"
+  for option in --dir --help --version XDG_DATA_HOME; do
+    grep -q -- "$option" <<<"$text" || fail "talvorin.6 does not name $option"
+  done
+fi
 
 desktop=$prefix/share/applications/talvorin.desktop
 if [[ ! -f "$desktop" ]]; then
@@ -147,7 +171,7 @@ show() {
   screen >&2
 }
 
-command="cd '$play' && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
+command="cd '$play' && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy HOME='$home' XDG_DATA_HOME='$data_home'"
 command+=" ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=$logs/asan"
 command+=" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 command+=" LSAN_OPTIONS=suppressions=$suppressions"
@@ -169,15 +193,23 @@ wait_for_end || { show "still running"; die "the game did not end on Esc"; }
 status=$(<"$status_file")
 [[ "$status" == 0 ]] || { show "after Esc"; fail "the game ended with status $status, not 0"; }
 
+# Started from a folder without its files, the game keeps them in the data
+# folder.
+files=$data_home/talvorin
 for name in qelvtar.rnd qelvtar.spd qelvtar.mov; do
-  [[ -f "$play/$name" ]] || fail "the game did not create $name in its directory"
+  [[ -f "$files/$name" ]] || fail "the game did not create $name in $files"
 done
-if [[ -f "$play/qelvtar.rnd" ]]; then
-  cmp -s "$built_puzzles" "$play/qelvtar.rnd" ||
+if [[ -f "$files/qelvtar.rnd" ]]; then
+  cmp -s "$built_puzzles" "$files/qelvtar.rnd" ||
     fail "the puzzle file the game wrote differs from the built-in set"
 fi
-others=$(cd "$play" && ls -A | grep -vxE 'qelvtar\.(rnd|spd|mov)' || true)
-[[ -z "$others" ]] || fail "the game left other files in its directory: $others"
+others=$(cd "$files" && ls -A | grep -vxE 'qelvtar\.(rnd|spd|mov)' || true)
+[[ -z "$others" ]] || fail "the game left other files in $files: $others"
+others=$(cd "$data_home" && ls -A | grep -vx talvorin || true)
+[[ -z "$others" ]] || fail "the game left other files in XDG_DATA_HOME: $others"
+for folder in "$play" "$home"; do
+  [[ -z $(ls -A "$folder") ]] || fail "the game wrote to $folder: $(ls -A "$folder")"
+done
 
 for report in "$logs"/*; do
   [[ -e "$report" ]] || continue

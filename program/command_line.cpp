@@ -1,0 +1,138 @@
+// The command line's words and the folder rule, with the texts of --help
+// and --version.
+#include "program/command_line.h"
+
+#include <array>
+
+#include "features/puzzle_file/puzzle_format.h"
+#include "features/records/record_format.h"
+
+namespace talvorin {
+namespace {
+
+constexpr std::string_view kFolderOption = "--dir";
+
+// Work the game carries that is not its own, one line each under the
+// version line; there is none yet.
+constexpr std::array<std::string_view, 0> kCredits{};
+
+CommandLine BadUsage(const std::string& problem) {
+  CommandLine line;
+  line.action = CommandAction::kBadUsage;
+  line.message = "talvorin: " + problem + " (try --help)";
+  return line;
+}
+
+// XDG's rule: a relative path in one of its variables is to be ignored.
+bool UsableFolder(const std::optional<std::string>& value) {
+  return value && std::filesystem::path(*value).is_absolute();
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> folder;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view word = arguments[i];
+    std::optional<std::string_view> value;
+    if (word == "--help") {
+      help = true;
+      continue;
+    }
+    if (word == "--version") {
+      version = true;
+      continue;
+    }
+    if (word == "--") {
+      // The game takes no operands, so anything after the end of the
+      // options is a stray word.
+      if (i + 1 < arguments.size()) {
+        return BadUsage("unexpected argument '" + std::string(arguments[i + 1]) + "'");
+      }
+      break;
+    }
+    if (word == kFolderOption) {
+      if (i + 1 == arguments.size()) return BadUsage("option '--dir' needs a folder");
+      value = arguments[++i];
+    } else if (word.starts_with(std::string(kFolderOption) + "=")) {
+      value = word.substr(kFolderOption.size() + 1);
+    } else if (word.starts_with("-") && word != "-") {
+      return BadUsage("unknown option '" + std::string(word) + "'");
+    } else {
+      return BadUsage("unexpected argument '" + std::string(word) + "'");
+    }
+    if (value->empty()) return BadUsage("option '--dir' needs a folder");
+    if (folder) return BadUsage("option '--dir' given twice");
+    folder = std::string(*value);
+  }
+  CommandLine line;
+  if (help) {
+    line.action = CommandAction::kHelp;
+  } else if (version) {
+    line.action = CommandAction::kVersion;
+  } else {
+    line.folder = folder;
+  }
+  return line;
+}
+
+FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
+                          const FolderEnvironment& environment,
+                          const std::function<bool(const std::string&)>& holds) {
+  FolderChoice choice;
+  if (folder_option) {
+    choice.folder = *folder_option;
+    choice.make = true;
+    return choice;
+  }
+  // Players who kept their files in a folder of their own go on starting
+  // the game there.
+  for (const char* name : {kPuzzleFileName, kSpeedRecordFileName, kMovesRecordFileName}) {
+    if (holds(name)) {
+      choice.folder = ".";
+      return choice;
+    }
+  }
+  if (UsableFolder(environment.xdg_data_home)) {
+    choice.folder = std::filesystem::path(*environment.xdg_data_home) / "talvorin";
+  } else if (UsableFolder(environment.home)) {
+    choice.folder = std::filesystem::path(*environment.home) / ".local" / "share" / "talvorin";
+  } else {
+    choice.message =
+        "talvorin: no folder for the game's files: neither XDG_DATA_HOME nor HOME is an "
+        "absolute path (give one with --dir DIR)";
+    return choice;
+  }
+  choice.make = true;
+  return choice;
+}
+
+std::string HelpText() {
+  return "Usage: talvorin [--dir DIR]\n"
+         "       talvorin --help | --version\n"
+         "\n"
+         "A letter sliding-tile puzzle for the text terminal.\n"
+         "\n"
+         "  --dir DIR   keep the puzzles and the records in DIR, made when missing\n"
+         "  --help      show this help\n"
+         "  --version   show the version\n"
+         "\n"
+         "Without --dir the game keeps its files in the current folder when it\n"
+         "holds qelvtar.rnd, qelvtar.spd or qelvtar.mov, and otherwise in\n"
+         "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin.\n"
+         "\n"
+         "The keys are on the game's help pages (F1) and in `man talvorin`.\n";
+}
+
+std::string VersionText() {
+  std::string text = "talvorin " TALVORIN_VERSION "\n";
+  for (std::string_view credit : kCredits) {
+    text += credit;
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace talvorin
