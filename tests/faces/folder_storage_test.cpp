@@ -14,10 +14,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -95,9 +97,31 @@ TEST_P(FolderStorageOpenTest, OpensWithTheAccessAskedForAndCreatesOnlyForWriting
   Prepare(folder_, row.before);
   FolderStorage storage(folder_);
   int descriptor = -1;
-  // A named pipe without a writer would keep a blocking opening waiting for
-  // good; the test would then end only at its time-out.
+  // A named pipe without a writer keeps a blocking opening waiting for good:
+  // if the opening has not come back long after it should, a writer comes
+  // to end the wait, and the test fails instead of hanging.
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool returned = false;
+  bool rescued = false;
+  std::thread rescuer;
+  if (row.before == Before::NamedPipe) {
+    rescuer = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (opened.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) return;
+      rescued = true;
+      int writer = open((folder_ / "qelvtar.rnd").c_str(), O_WRONLY | O_CLOEXEC);
+      if (writer >= 0) close(writer);
+    });
+  }
   int failure = storage.Open("qelvtar.rnd", row.access, descriptor);
+  {
+    std::lock_guard lock(mutex);
+    returned = true;
+  }
+  opened.notify_all();
+  if (rescuer.joinable()) rescuer.join();
+  EXPECT_FALSE(rescued) << "the opening waited for a writer";
   EXPECT_EQ(failure, row.error_number) << std::strerror(failure);
   if (failure == 0) {
     ASSERT_GE(descriptor, 0);
