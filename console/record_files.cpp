@@ -1,8 +1,8 @@
 // Fixed-length-record files: record n of a file with record length L is the
 // bytes (n-1)*L .. n*L-1, read and written in place, each write durable
-// before it returns. A missing file can also be created with given contents
-// in one step. Failures become the game's error codes and go to the error
-// trap (which may retry) or are thrown as FileFailure.
+// before it returns, under a lock when the caller asks. A missing file can
+// also be created with given contents in one step. Failures become the game's error codes and go to
+// the error trap (which may retry) or are thrown as FileFailure.
 #include "console/record_files.h"
 
 #include <algorithm>
@@ -49,6 +49,9 @@ int ErrorCodeFor(int error_number) {
     case ENXIO:
     case ENODEV:
     case EROFS:
+    // No lock to be had for now: the kernel's lock records ran out, or a
+    // network file system's lock service does not answer.
+    case ENOLCK:
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
@@ -56,6 +59,11 @@ int ErrorCodeFor(int error_number) {
       return kNotReady;
     case ENOENT:
       return kFileNotFound;
+    // A record that was in the file when it was counted and is gone now: the
+    // file was cut short under the game, and waiting for a disk mends
+    // nothing, so the run ends and the next start counts the file afresh.
+    case ENODATA:
+      return kPathFileAccessError;
     case EACCES:
     case EPERM:
       return kPermissionDenied;
@@ -106,30 +114,42 @@ bool RecordFiles::CreateIfMissing(std::string_view name, std::string_view bytes)
   return created;
 }
 
-RecordFile RecordFiles::Open(std::string_view name, int length) {
+RecordFile RecordFiles::Open(std::string_view name, int length, FileAccess access) {
   CheckPlainFileName(name);
   if (length < 1) throw std::invalid_argument("record length must be at least 1");
 
   std::string file_name(name);
   int descriptor = -1;
-  Retry(file_name, FileOperation::Open, [&] { return storage_.Open(file_name, descriptor); });
+  Retry(file_name, FileOperation::Open,
+        [&] { return storage_.Open(file_name, access, descriptor); });
 
   RecordFile handle = next_handle_++;
-  files_.push_back(OpenFile{handle, descriptor, length, std::move(file_name)});
+  files_.push_back(OpenFile{handle, descriptor, length, access, std::move(file_name)});
   return handle;
 }
 
-std::string RecordFiles::Read(RecordFile file, int n) {
+std::string RecordFiles::Read(RecordFile file, int n, int required) {
   if (n < 1) throw std::invalid_argument("record numbers start at 1");
-  std::string name = Get(file).name;
+  const OpenFile& checked = Get(file);
+  if (required < 0 || required > checked.length) {
+    throw std::invalid_argument("a record of " + checked.name + " has no " +
+                                std::to_string(required) + " bytes to require");
+  }
+  std::string name = checked.name;
   std::string record;
   Retry(name, FileOperation::Read, [&] {
     // Looked up on every attempt: the trap may have opened other files
     // (moving the table) or closed this one (making the handle invalid).
     const OpenFile& open_file = Get(file);
     record.assign(static_cast<size_t>(open_file.length), '\0');
-    return storage_.ReadAt(open_file.descriptor, record.data(), record.size(),
-                           RecordOffset(n, open_file.length));
+    std::size_t got = 0;
+    int failure = storage_.ReadAt(open_file.descriptor, record.data(), record.size(),
+                                  RecordOffset(n, open_file.length), got);
+    if (failure == 0 && got < static_cast<std::size_t>(required)) {
+      // The bytes the caller counted on are gone: a failure, not zero bytes.
+      return ENODATA;
+    }
+    return failure;
   });
   return record;
 }
@@ -137,6 +157,9 @@ std::string RecordFiles::Read(RecordFile file, int n) {
 void RecordFiles::Write(RecordFile file, int n, std::string_view bytes) {
   if (n < 1) throw std::invalid_argument("record numbers start at 1");
   const OpenFile& checked = Get(file);
+  if (checked.access != FileAccess::ReadWrite) {
+    throw std::invalid_argument(checked.name + " is open for reading only");
+  }
   if (bytes.size() != static_cast<size_t>(checked.length)) {
     throw std::invalid_argument("a record of " + checked.name + " is " +
                                 std::to_string(checked.length) + " bytes, not " +
@@ -155,6 +178,16 @@ std::int32_t RecordFiles::Length(RecordFile file) {
   Retry(name, FileOperation::Length, [&] { return storage_.Size(Get(file).descriptor, size); });
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+}
+
+void RecordFiles::Lock(RecordFile file) {
+  std::string name = Get(file).name;
+  Retry(name, FileOperation::Lock, [&] { return storage_.Lock(Get(file).descriptor); });
+}
+
+void RecordFiles::Unlock(RecordFile file) {
+  std::string name = Get(file).name;
+  Retry(name, FileOperation::Lock, [&] { return storage_.Unlock(Get(file).descriptor); });
 }
 
 void RecordFiles::CloseAll() {

@@ -1,6 +1,7 @@
 // Fixed-length-record files in one folder (the game's files), opened for
-// reading and writing and created when missing, with the error trap that
-// turns a failing disk into a prompt and a retry.
+// reading and writing and created when missing, or for reading only, with
+// their locks and the error trap that turns a failing disk into a prompt
+// and a retry.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ inline constexpr int kNotReady = 71;
 // can fix, another code for everything else.
 int ErrorCodeFor(int error_number);
 
-enum class FileOperation { Open, Read, Write, Length };
+// What failed. Taking and giving back a file's lock both report as Lock.
+enum class FileOperation { Open, Read, Write, Length, Lock };
 
 // Thrown by a failing file operation while no error trap is armed.
 class FileFailure : public std::runtime_error {
@@ -43,14 +45,26 @@ class RecordFiles {
   RecordFiles(const RecordFiles&) = delete;
   RecordFiles& operator=(const RecordFiles&) = delete;
 
-  // `name` is a plain file name inside the folder.
-  RecordFile Open(std::string_view name, int length);
+  // `name` is a plain file name inside the folder. ReadOnly creates nothing:
+  // a missing file fails the opening (file not found).
+  RecordFile Open(std::string_view name, int length, FileAccess access = FileAccess::ReadWrite);
   // Record n (from 1); bytes past the end of the file read as zero bytes.
-  std::string Read(RecordFile file, int n);
+  // The first `required` bytes of the record must still be in the file: a
+  // file that has lost them (cut short by another program since its length
+  // was taken) fails the read with ENODATA, for the trap like any failure.
+  std::string Read(RecordFile file, int n, int required = 0);
   // Writes record n in place, extending the file when needed; the bytes are
-  // durable before it returns. `bytes` holds exactly one record.
+  // durable before it returns. `bytes` holds exactly one record, and the
+  // file was opened ReadWrite.
   void Write(RecordFile file, int n, std::string_view bytes);
   std::int32_t Length(RecordFile file);
+  // The file's exclusive lock, shared with every other copy of the game in
+  // the folder: Lock waits while another holds it, Unlock lets it go, and
+  // closing the file lets it go too. A record that is read, compared and
+  // rewritten under the lock cannot be overwritten by another copy between
+  // the reading and the writing.
+  void Lock(RecordFile file);
+  void Unlock(RecordFile file);
   void CloseAll();
 
   // Creates the file holding exactly `bytes` when no file of that name
@@ -71,6 +85,7 @@ class RecordFiles {
     RecordFile handle;
     int descriptor;
     int length;
+    FileAccess access;
     std::string name;
   };
   // Runs `attempt` until it succeeds, reporting each failure (its errno

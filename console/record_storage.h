@@ -11,6 +11,11 @@
 
 namespace talvorin {
 
+// How a file is opened: for reading and writing, created empty when missing
+// (the record files), or for reading only, never created (the puzzle file,
+// which may be read-only to the player or stand on a read-only medium).
+enum class FileAccess { ReadWrite, ReadOnly };
+
 class RecordStorage {
  public:
   virtual ~RecordStorage() = default;
@@ -18,15 +23,24 @@ class RecordStorage {
   // Every step returns 0 on success or the errno value of its failure, and
   // is tried again from the start when the error trap asks for it.
 
-  // Opens `name` for reading and writing, creating it empty (mode 0644 under
-  // the umask) when missing; `descriptor` identifies it afterwards.
-  virtual int Open(const std::string& name, int& descriptor) = 0;
-  // Reads up to `size` bytes at `offset`, fewer only at the end of the file;
-  // what lies past the end is left as it is in `buffer`.
-  virtual int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset) = 0;
+  // Opens `name`; `descriptor` identifies it afterwards. ReadWrite creates a
+  // missing file empty (mode 0644 under the umask); ReadOnly never creates
+  // anything and refuses a directory.
+  virtual int Open(const std::string& name, FileAccess access, int& descriptor) = 0;
+  // Reads up to `size` bytes at `offset`, fewer only at the end of the file,
+  // and says in `got` how many it read; what lies past the end is left as it
+  // is in `buffer`.
+  virtual int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset,
+                     std::size_t& got) = 0;
   // Writes all of `bytes` at `offset`; they are durable when this returns.
   virtual int WriteAt(int descriptor, std::string_view bytes, std::int64_t offset) = 0;
   virtual int Size(int descriptor, std::int64_t& size) = 0;
+  // Takes the open file's exclusive lock, waiting while another open file of
+  // the same file holds it (another copy of the game, or another descriptor
+  // in this process); a signal does not end the wait. The lock goes with
+  // Unlock, or with Close.
+  virtual int Lock(int descriptor) = 0;
+  virtual int Unlock(int descriptor) = 0;
   // Closing has nothing to report: every write was already made durable.
   virtual void Close(int descriptor) = 0;
 

@@ -59,10 +59,18 @@ class TextConsole {
   float Random() { return random_.Random(); }
 
   // Record files.
-  RecordFile OpenRecordFile(std::string_view name, int length) { return files_.Open(name, length); }
-  std::string ReadRecord(RecordFile file, int n) { return files_.Read(file, n); }
+  RecordFile OpenRecordFile(std::string_view name, int length,
+                            FileAccess access = FileAccess::ReadWrite) {
+    return files_.Open(name, length, access);
+  }
+  std::string ReadRecord(RecordFile file, int n, int required = 0) {
+    return files_.Read(file, n, required);
+  }
   void WriteRecord(RecordFile file, int n, std::string_view bytes) { files_.Write(file, n, bytes); }
   std::int32_t FileLength(RecordFile file) { return files_.Length(file); }
+  // The file's lock, shared with the other copies of the game in the folder.
+  void LockRecordFile(RecordFile file) { files_.Lock(file); }
+  void UnlockRecordFile(RecordFile file) { files_.Unlock(file); }
   // A missing file is created holding `bytes`; true when it was.
   bool CreateFileIfMissing(std::string_view name, std::string_view bytes) {
     return files_.CreateIfMissing(name, bytes);

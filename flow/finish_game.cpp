@@ -19,6 +19,10 @@ GameResult ChooseResult(const Game& game) {
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
   Celebrate(game);
+  // Another copy of the game in this folder may have set a record since
+  // this one read the files: the screen tells what they hold now. The locks
+  // are not kept while the question waits; saving reads the files again.
+  ReloadRecords(game);
   ShowResultScreen(game, ChooseResult(game));
   PlayAgainAnswer answer = AskPlayAgain(game);
   console.ClearPage();

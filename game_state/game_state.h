@@ -45,6 +45,8 @@ struct RunState {
   RecordFile SpeedRecordFile = -1;
   RecordFile MovesRecordFile = -1;
   RecordFile PuzzleFile = -1;
+  // The puzzle file's length in bytes when it was counted at start-up.
+  std::int32_t PuzzleFileLength = 0;
 
   // The key loop's last key and the one shared saved cursor position: set
   // before every use, and carried from game to game as they always were.

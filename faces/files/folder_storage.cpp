@@ -1,8 +1,10 @@
-// Plain files with pread/pwrite, each write made durable with fdatasync, and
-// new files written under a temporary name and then linked into place.
+// Plain files with pread/pwrite, each write made durable with fdatasync,
+// locks with flock, and new files written under a temporary name and then
+// linked into place.
 #include "faces/files/folder_storage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,25 +60,54 @@ FolderStorage::~FolderStorage() {
   if (folder_descriptor_ >= 0) close(folder_descriptor_);
 }
 
-int FolderStorage::Open(const std::string& name, int& descriptor) {
+int FolderStorage::Open(const std::string& name, FileAccess access, int& descriptor) {
+  // Opened for reading only, a named pipe would keep the opening waiting
+  // for a writer: the opening does not block, and reads block again once
+  // the file is open.
+  const int flags = access == FileAccess::ReadOnly ? O_RDONLY | O_NONBLOCK | O_CLOEXEC
+                                                   : O_RDWR | O_CREAT | O_CLOEXEC;
   do {
-    descriptor = openat(folder_descriptor_, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    descriptor = openat(folder_descriptor_, name.c_str(), flags, 0644);
   } while (descriptor < 0 && errno == EINTR);
-  return descriptor < 0 ? errno : 0;
+  if (descriptor < 0) return errno;
+  if (access == FileAccess::ReadWrite) return 0;
+
+  // Opening for reading and writing refuses a directory by itself; opening
+  // for reading only would take it.
+  int failure = 0;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    failure = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    failure = EISDIR;
+  } else {
+    int status_flags = fcntl(descriptor, F_GETFL);
+    if (status_flags < 0 || fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+      failure = errno;
+    }
+  }
+  if (failure != 0) {
+    close(descriptor);
+    descriptor = -1;
+  }
+  return failure;
 }
 
-int FolderStorage::ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset) {
+int FolderStorage::ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset,
+                          std::size_t& got) {
+  got = 0;
   size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(descriptor, buffer + done, size - done,
-                        static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0) {
+    ssize_t count = pread(descriptor, buffer + done, size - done,
+                          static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+    if (count == 0) break;
+    done += static_cast<size_t>(count);
   }
+  got = done;
   return 0;
 }
 
@@ -92,6 +123,20 @@ int FolderStorage::Size(int descriptor, std::int64_t& size) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return errno;
   size = status.st_size;
+  return 0;
+}
+
+int FolderStorage::Lock(int descriptor) {
+  while (flock(descriptor, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FolderStorage::Unlock(int descriptor) {
+  while (flock(descriptor, LOCK_UN) != 0) {
+    if (errno != EINTR) return errno;
+  }
   return 0;
 }
 

@@ -17,10 +17,13 @@ class FolderStorage : public RecordStorage {
   FolderStorage(const FolderStorage&) = delete;
   FolderStorage& operator=(const FolderStorage&) = delete;
 
-  int Open(const std::string& name, int& descriptor) override;
-  int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset) override;
+  int Open(const std::string& name, FileAccess access, int& descriptor) override;
+  int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset,
+             std::size_t& got) override;
   int WriteAt(int descriptor, std::string_view bytes, std::int64_t offset) override;
   int Size(int descriptor, std::int64_t& size) override;
+  int Lock(int descriptor) override;
+  int Unlock(int descriptor) override;
   void Close(int descriptor) override;
   int Exists(const std::string& name, bool& exists) override;
   int WriteTemporary(const std::string& name, std::string_view bytes,

@@ -2,19 +2,44 @@
 #include "features/puzzle_file/puzzle_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "features/puzzle_file/builtin_puzzles.h"
 
 namespace talvorin {
 
-NoPuzzles::NoPuzzles(const std::string& file_name)
-    : std::runtime_error(file_name + " holds no puzzles") {}
+namespace {
+
+// The bytes of puzzle n that lay inside the file when it was counted: a
+// whole record, or fewer for a short last one.
+int CountedBytes(const Game& game, int n) {
+  const std::int64_t start = static_cast<std::int64_t>(n - 1) * kPuzzleRecordLength;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(game.PuzzleFileLength - start, 0, kPuzzleRecordLength));
+}
+
+}  // namespace
+
+NoPuzzles::NoPuzzles(const std::string& file_name, std::string_view why)
+    : std::runtime_error(file_name + " " + std::string(why)) {}
 
 void OpenPuzzleFile(Game& game) {
   TextConsole& console = game.console;
-  console.CreateFileIfMissing(kPuzzleFileName, BuiltinPuzzles());
-  game.PuzzleFile = console.OpenRecordFile(kPuzzleFileName, kPuzzleRecordLength);
-  game.PuzzleCount = CountPuzzles(console.FileLength(game.PuzzleFile));
+  const bool created = console.CreateFileIfMissing(kPuzzleFileName, BuiltinPuzzles());
+  try {
+    game.PuzzleFile =
+        console.OpenRecordFile(kPuzzleFileName, kPuzzleRecordLength, FileAccess::ReadOnly);
+  } catch (const FileFailure& failure) {
+    // Something stands under the name, or the built-in set would have been
+    // created, yet opening it finds no file: a link that leads nowhere.
+    // Creating the puzzles through it would write wherever it points.
+    if (created || failure.error_number != ENOENT) throw;
+    throw NoPuzzles(kPuzzleFileName, "is a link to a missing file");
+  }
+  game.PuzzleFileLength = console.FileLength(game.PuzzleFile);
+  game.PuzzleCount = CountPuzzles(game.PuzzleFileLength);
   game.UsedPuzzles.assign(static_cast<std::size_t>(game.PuzzleCount) + 2, 0);
   if (game.PuzzleCount == 0) throw NoPuzzles(kPuzzleFileName);
 }
@@ -41,7 +66,8 @@ void ChoosePuzzle(Game& game) {
     game.UsedPuzzles[game.UsedCount] = game.PuzzleNumber;
   }
 
-  std::string record = console.ReadRecord(game.PuzzleFile, game.PuzzleNumber);
+  std::string record =
+      console.ReadRecord(game.PuzzleFile, game.PuzzleNumber, CountedBytes(game, game.PuzzleNumber));
   game.AnswerWord = record.substr(0, 6);
   game.ClueText = record.substr(6, 20);
   game.SolvedBoard = game.AnswerWord.substr(0, 5) + kBlankTile;

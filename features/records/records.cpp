@@ -1,5 +1,6 @@
-// The record files: their formats, the reading at start-up, the rewriting
-// when a record is beaten, and the reset from the play page.
+// The record files: their formats, the reading at start-up and again at the
+// end of each solved game, the rewriting when a record is beaten, and the
+// reset from the play page.
 #include "features/records/records.h"
 
 #include <algorithm>
@@ -20,15 +21,42 @@ constexpr int kSpeedRecordRow = 16;
 constexpr int kRecordColumn = 3;
 constexpr int kMoveRecordWidth = 5;
 
+// The speed record is the time text MM:SS, one byte per character.
+std::string ReadSpeedRecord(Game& game) {
+  return game.console.ReadRecord(game.SpeedRecordFile, 1);
+}
+
+int ReadMoveRecord(Game& game) {
+  return MoveRecordFromBytes(game.console.ReadRecord(game.MovesRecordFile, 1));
+}
+
+// Each read under its file's lock, so that a write of another copy of the
+// game is seen whole or not at all.
+void ReloadSpeedRecord(Game& game) {
+  game.console.LockRecordFile(game.SpeedRecordFile);
+  game.SpeedRecord = ReadSpeedRecord(game);
+  game.console.UnlockRecordFile(game.SpeedRecordFile);
+}
+
+void ReloadMoveRecord(Game& game) {
+  game.console.LockRecordFile(game.MovesRecordFile);
+  game.MoveRecord = ReadMoveRecord(game);
+  game.console.UnlockRecordFile(game.MovesRecordFile);
+}
+
 }  // namespace
 
 void LoadRecords(Game& game) {
   TextConsole& console = game.console;
   game.SpeedRecordFile = console.OpenRecordFile(kSpeedRecordFileName, kSpeedRecordLength);
-  // The speed record is the time text MM:SS, one byte per character.
-  game.SpeedRecord = console.ReadRecord(game.SpeedRecordFile, 1);
+  ReloadSpeedRecord(game);
   game.MovesRecordFile = console.OpenRecordFile(kMovesRecordFileName, kMovesRecordLength);
-  game.MoveRecord = MoveRecordFromBytes(console.ReadRecord(game.MovesRecordFile, 1));
+  ReloadMoveRecord(game);
+}
+
+void ReloadRecords(Game& game) {
+  ReloadSpeedRecord(game);
+  ReloadMoveRecord(game);
 }
 
 bool MoveRecordBeaten(const Game& game) {
@@ -48,15 +76,26 @@ bool SpeedRecordBeaten(const Game& game) {
 
 void SaveRecords(Game& game) {
   TextConsole& console = game.console;
+  // Each file is locked from its reading to its synced write: a record that
+  // another copy of the game set since the last reading is compared with,
+  // never overwritten. A failure that ends the program leaves the lock to
+  // the closing of the files.
+  console.LockRecordFile(game.MovesRecordFile);
+  game.MoveRecord = ReadMoveRecord(game);
   if (MoveRecordBeaten(game)) {
     game.MoveRecord = game.MoveCount;
     console.WriteRecord(game.MovesRecordFile, 1, MoveRecordBytes(game.MoveRecord));
   }
+  console.UnlockRecordFile(game.MovesRecordFile);
+
+  console.LockRecordFile(game.SpeedRecordFile);
+  game.SpeedRecord = ReadSpeedRecord(game);
   if (SpeedRecordBeaten(game)) {
     // In memory the record is what its file holds, five bytes.
     game.SpeedRecord = SpeedRecordBytes(game.TimeText);
     console.WriteRecord(game.SpeedRecordFile, 1, game.SpeedRecord);
   }
+  console.UnlockRecordFile(game.SpeedRecordFile);
 }
 
 void ResetRecords(Game& game) {

@@ -9,8 +9,15 @@ namespace talvorin {
 
 // Opens both record files, creating them empty when missing, keeps them
 // open in the game and reads their first records into SpeedRecord and
-// MoveRecord. Nothing is validated; missing bytes read as zero bytes.
+// MoveRecord as ReloadRecords does.
 void LoadRecords(Game& game);
+
+// Reads both records again from their files into SpeedRecord and
+// MoveRecord, each under its file's lock, taking what another copy of the
+// game in the folder has written since. Nothing is validated; missing bytes
+// read as zero bytes. Draws nothing; a failing read or lock goes to the
+// armed error trap.
+void ReloadRecords(Game& game);
 
 // Whether the game just solved beats the moves record: MoveRecord is
 // strictly greater than MoveCount. A tie beats nothing.
@@ -21,9 +28,12 @@ bool MoveRecordBeaten(const Game& game);
 // the start of the other being the smaller. A tie beats nothing.
 bool SpeedRecordBeaten(const Game& game);
 
-// Takes over every record the game just solved beats and rewrites its file
-// at once, the moves file first. Draws nothing. A failing write goes to the
-// armed error trap.
+// For each record file, the moves file first: takes its lock, reads the
+// record again, and when the game just solved beats what the file holds
+// now, takes the game's value over and rewrites the file (synced) before
+// the lock goes. SpeedRecord and MoveRecord end as what the files hold.
+// Draws nothing. A failing lock, read or write goes to the armed error
+// trap, with the lock held while the trap waits for the disk.
 void SaveRecords(Game& game);
 
 // F10 during play: puts both records back to 999 moves and "59:59", on the

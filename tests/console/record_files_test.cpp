@@ -4,6 +4,8 @@
 #include "console/record_files.h"
 #include "tests/support/folder_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@ class RecordFilesTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
   std::filesystem::path PathOf(const std::string& name) const { return directory_ / name; }
+  bool AnotherDescriptorCanLock(const std::string& name) const;
 
   void WriteWholeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
@@ -53,6 +57,12 @@ class RecordFilesTest : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
+bool AnotherDescriptorCanLockPath(const std::filesystem::path& path);
+
+bool RecordFilesTest::AnotherDescriptorCanLock(const std::string& name) const {
+  return AnotherDescriptorCanLockPath(PathOf(name));
+}
+
 // Every table row carries its own test name.
 template <typename Row>
 std::string RowName(const ::testing::TestParamInfo<Row>& row) {
@@ -66,6 +76,18 @@ int OpenDescriptorCount() {
     ++count;
   }
   return count;
+}
+
+// Whether a descriptor of its own, opened apart from the record files, gets
+// the file's exclusive lock at once; it lets go again before returning.
+bool AnotherDescriptorCanLockPath(const std::filesystem::path& path) {
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0) << path << ": " << std::strerror(errno);
+  if (descriptor < 0) return false;
+  bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  EXPECT_TRUE(locked || errno == EWOULDBLOCK) << std::strerror(errno);
+  close(descriptor);
+  return locked;
 }
 
 TEST_F(RecordFilesTest, NewFileIsCreatedEmptyWithMode0644) {
@@ -250,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(Errno, ErrorCodeTest,
                                            ErrorCodeCase{"InvalidArgument", EINVAL, 75}),
                          RowName<ErrorCodeCase>);
 
+// A lock not to be had for now, and a record gone from a file cut short.
+INSTANTIATE_TEST_SUITE_P(LocksAndCounts, ErrorCodeTest,
+                         ::testing::Values(ErrorCodeCase{"NoLocks", ENOLCK, kNotReady},
+                                           ErrorCodeCase{"RecordGone", ENODATA, 75}),
+                         RowName<ErrorCodeCase>);
+
 TEST_F(RecordFilesTest, FullDeviceWithoutATrapThrowsNotReady) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::filesystem::create_symlink("/dev/full", PathOf("qelvtar.spd"));
@@ -334,6 +362,14 @@ class InjectedFaultTest : public RecordFilesTest, public ::testing::WithParamInt
       case FileOperation::Length:
         EXPECT_EQ(files.Length(files.Open("moves.dat", 4)), 8);
         break;
+      case FileOperation::Lock: {
+        RecordFile file = files.Open("moves.dat", 4);
+        files.Lock(file);
+        EXPECT_FALSE(AnotherDescriptorCanLock("moves.dat"));
+        files.Unlock(file);
+        EXPECT_TRUE(AnotherDescriptorCanLock("moves.dat"));
+        break;
+      }
     }
   }
 };
@@ -369,6 +405,9 @@ TEST_P(InjectedFaultTest, WithoutATrapThrowsAndTouchesNothing) {
       case FileOperation::Length:
         files.Length(file);
         break;
+      case FileOperation::Lock:
+        files.Lock(file);
+        break;
     }
     ADD_FAILURE() << "the injected fault did not fail the operation";
   } catch (const FileFailure& failure) {
@@ -390,7 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WriteNotReady", FileOperation::Write, ENOSPC, kNotReady},
                       FaultCase{"WritePermissionDenied", FileOperation::Write, EACCES, 70},
                       FaultCase{"LengthNotReady", FileOperation::Length, EIO, kNotReady},
-                      FaultCase{"LengthOtherError", FileOperation::Length, ELOOP, 75}),
+                      FaultCase{"LengthOtherError", FileOperation::Length, ELOOP, 75},
+                      FaultCase{"LockNotReady", FileOperation::Lock, ENOLCK, kNotReady},
+                      FaultCase{"LockOtherError", FileOperation::Lock, EBADF, 75}),
     RowName<FaultCase>);
 
 TEST_F(RecordFilesTest, TrapThatThrowsStopsAWriteBeforeItTouchesTheFile) {
@@ -736,6 +777,172 @@ TEST_F(RecordFilesTest, CreateInARemovedDirectoryFailsWithFileNotFound) {
     EXPECT_EQ(failure.error_number, ENOENT);
     EXPECT_EQ(failure.operation, FileOperation::Write);
   }
+}
+
+// Locks.
+
+TEST_F(RecordFilesTest, LockKeepsOtherDescriptorsOutUntilUnlockOrClose) {
+  WriteWholeFile("qelvtar.mov", "\x0C\x00 "s);
+  testing::FolderRecordFiles files(directory_);
+  RecordFile file = files.Open("qelvtar.mov", 3);
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.mov")) << "locked before Lock";
+
+  files.Lock(file);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov"));
+  EXPECT_EQ(files.Read(file, 1), "\x0C\x00 "s) << "the holder reads and writes as before";
+  files.Write(file, 1, "\x0B\x00 "s);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov")) << "a write let the lock go";
+  files.Unlock(file);
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.mov"));
+
+  files.Lock(file);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov"));
+  files.CloseAll();
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.mov")) << "closing keeps the lock";
+  EXPECT_EQ(ReadWholeFile("qelvtar.mov"), "\x0B\x00 "s);
+}
+
+TEST_F(RecordFilesTest, LockOfOneFileLeavesTheOthersFree) {
+  testing::FolderRecordFiles files(directory_);
+  RecordFile speed = files.Open("qelvtar.spd", 5);
+  RecordFile moves = files.Open("qelvtar.mov", 3);
+  files.Lock(speed);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.spd"));
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.mov"));
+  files.Unlock(speed);
+  files.Lock(moves);
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.spd"));
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov"));
+}
+
+TEST_F(RecordFilesTest, SecondRecordFilesOfTheFolderIsKeptOutToo) {
+  // Two copies of the game in one folder: the other copy's lock stands
+  // for a copy that has not let go yet.
+  testing::FolderRecordFiles first(directory_);
+  testing::FolderRecordFiles second(directory_);
+  RecordFile mine = first.Open("qelvtar.mov", 3);
+  RecordFile theirs = second.Open("qelvtar.mov", 3);
+  second.Lock(theirs);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov"));
+  second.Unlock(theirs);
+  first.Lock(mine);
+  EXPECT_FALSE(AnotherDescriptorCanLock("qelvtar.mov"));
+  first.Unlock(mine);
+  EXPECT_TRUE(AnotherDescriptorCanLock("qelvtar.mov"));
+}
+
+// Reading only.
+
+TEST_F(RecordFilesTest, ReadOnlyFileReadsButRefusesWritesAndIsNeverCreated) {
+  WriteWholeFile("puzzles.dat", "ABCDEFGH");
+  testing::FolderRecordFiles files(directory_);
+  RecordFile file = files.Open("puzzles.dat", 4, FileAccess::ReadOnly);
+  EXPECT_EQ(files.Read(file, 2), "EFGH");
+  EXPECT_EQ(files.Length(file), 8);
+  EXPECT_THROW(files.Write(file, 1, "WXYZ"), std::invalid_argument);
+  EXPECT_EQ(ReadWholeFile("puzzles.dat"), "ABCDEFGH");
+
+  try {
+    files.Open("missing.dat", 4, FileAccess::ReadOnly);
+    ADD_FAILURE() << "a missing file was opened for reading";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(failure.code, 53);
+    EXPECT_EQ(failure.error_number, ENOENT);
+    EXPECT_EQ(failure.file, "missing.dat");
+    EXPECT_EQ(failure.operation, FileOperation::Open);
+  }
+  EXPECT_EQ(NamesIn(directory_), std::vector<std::string>({"puzzles.dat"}));
+}
+
+TEST_F(RecordFilesTest, ReadOnlyDirectoryFailsAsWhenOpenedForWriting) {
+  std::filesystem::create_directory(PathOf("saves"));
+  int descriptors_before = OpenDescriptorCount();
+  testing::FolderRecordFiles files(directory_);
+  for (FileAccess access : {FileAccess::ReadWrite, FileAccess::ReadOnly}) {
+    try {
+      files.Open("saves", 4, access);
+      ADD_FAILURE() << "a directory was opened as a record file";
+    } catch (const FileFailure& failure) {
+      EXPECT_EQ(failure.code, 75);
+      EXPECT_EQ(failure.error_number, EISDIR);
+    }
+  }
+  files.CloseAll();
+  // The folder's own descriptor is the only one the files hold.
+  EXPECT_EQ(OpenDescriptorCount(), descriptors_before + 1);
+}
+
+// Records the caller counted on.
+
+struct RequiredCase {
+  const char* name;
+  std::string contents;
+  int length;
+  int n;
+  int required;
+  std::optional<std::string> expected;  // nothing: the read fails with ENODATA
+};
+
+// Test names, not raw bytes, in the test list.
+void PrintTo(const RequiredCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+class RequiredBytesTest : public RecordFilesTest,
+                          public ::testing::WithParamInterface<RequiredCase> {};
+
+TEST_P(RequiredBytesTest, MissingRequiredBytesFailTheRead) {
+  const RequiredCase& row = GetParam();
+  WriteWholeFile("puzzles.dat", row.contents);
+  testing::FolderRecordFiles files(directory_);
+  RecordFile file = files.Open("puzzles.dat", row.length, FileAccess::ReadOnly);
+  try {
+    std::string record = files.Read(file, row.n, row.required);
+    ASSERT_TRUE(row.expected.has_value()) << "read " << record.size() << " bytes";
+    EXPECT_EQ(record, *row.expected);
+  } catch (const FileFailure& failure) {
+    EXPECT_FALSE(row.expected.has_value());
+    EXPECT_EQ(failure.code, 75);
+    EXPECT_EQ(failure.error_number, ENODATA);
+    EXPECT_EQ(failure.file, "puzzles.dat");
+    EXPECT_EQ(failure.operation, FileOperation::Read);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RequiredBytesTest,
+    ::testing::Values(RequiredCase{"WholeRecordThere", "ABCDEFGH", 4, 2, 4, "EFGH"},
+                      RequiredCase{"ShortRecordAsRequiredIsPadded", "ABCDEF", 4, 2, 2, "EF\0\0"s},
+                      RequiredCase{"NothingRequiredPastTheEndReadsZeroBytes", "ABCD", 4, 2, 0,
+                                   std::string(4, '\0')},
+                      RequiredCase{"RecordCutShort", "ABCDEF", 4, 2, 4, std::nullopt},
+                      RequiredCase{"RecordCutByOneByte", "ABCDEFG", 4, 2, 4, std::nullopt},
+                      RequiredCase{"RecordWhollyGone", "ABCD", 4, 2, 4, std::nullopt},
+                      RequiredCase{"EmptyFile", "", 4, 1, 1, std::nullopt}),
+    RowName<RequiredCase>);
+
+TEST_F(RecordFilesTest, RequiredBytesOutsideTheRecordAreAProgrammingError) {
+  WriteWholeFile("puzzles.dat", "ABCDEFGH");
+  testing::FolderRecordFiles files(directory_);
+  RecordFile file = files.Open("puzzles.dat", 4, FileAccess::ReadOnly);
+  EXPECT_THROW(files.Read(file, 1, 5), std::invalid_argument);
+  EXPECT_THROW(files.Read(file, 1, -1), std::invalid_argument);
+}
+
+TEST_F(RecordFilesTest, FileCutShortGoesToTheTrapAndARestoredFileReadsOnRetry) {
+  WriteWholeFile("puzzles.dat", "ABCDEFGH");
+  testing::FolderRecordFiles files(directory_);
+  RecordFile file = files.Open("puzzles.dat", 4, FileAccess::ReadOnly);
+  // Cut short in place, as `cp` or a shell redirection over it would.
+  ASSERT_EQ(truncate(PathOf("puzzles.dat").c_str(), 5), 0) << std::strerror(errno);
+  std::vector<int> codes;
+  files.ArmErrorTrap([&](int code) {
+    codes.push_back(code);
+    // Put back into the same file on the second prompt.
+    if (codes.size() == 2) WriteWholeFile("puzzles.dat", "ABCDEFGH");
+  });
+  EXPECT_EQ(files.Read(file, 2, 4), "EFGH");
+  EXPECT_EQ(codes, std::vector<int>({75, 75}));
 }
 
 }  // namespace

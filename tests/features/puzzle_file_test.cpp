@@ -1,13 +1,23 @@
 // The puzzle file and the choice of a puzzle: counting records, creating a
 // missing file from the built-in puzzles, refusing a file without puzzles,
-// and the no-repeat cycles of ChoosePuzzle over many games and clock starts.
+// opening it for reading only, refusing a link to nothing, a file cut short
+// under a running game, and the no-repeat cycles of ChoosePuzzle over many
+// games and clock starts.
 #include "features/puzzle_file/puzzle_file.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -16,6 +26,7 @@
 
 #include "console/random_source.h"
 #include "features/puzzle_file/builtin_puzzles.h"
+#include "features/records/records.h"
 #include "tests/support/game_fixture.h"
 
 namespace talvorin::testing {
@@ -271,6 +282,177 @@ TEST(ChoosePuzzleTest, ReadFailureGoesToTheTrapAndIsRetried) {
   EXPECT_EQ(world->game.AnswerWord, "CASTLE");
   EXPECT_EQ(world->game.ClueText, "Fortress of a king  ");
 }
+
+namespace fs = std::filesystem;
+
+// The access mode (O_RDONLY, O_RDWR) of every descriptor of this process
+// open on `path`, read from the descriptors themselves: unlike a file's
+// mode, that tells for root too whether the game could write.
+std::vector<int> AccessModesOn(const fs::path& path) {
+  std::vector<int> modes;
+  const fs::path wanted = fs::canonical(path);
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    fs::path target = fs::read_symlink(entry.path(), error);
+    if (error || target != wanted) continue;
+    int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+    if (flags >= 0) modes.push_back(flags & O_ACCMODE);
+  }
+  return modes;
+}
+
+TEST(OpenPuzzleFileTest, TheFileIsHeldOpenForReadingOnly) {
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "created from the built-in set" : "already there");
+    GameWorld world;
+    if (!missing) world.folder.WriteFile(kPuzzleFileName, PuzzleFileOf(3));
+    OpenPuzzleFile(world.game);
+    EXPECT_EQ(AccessModesOn(world.folder.Path() / kPuzzleFileName), std::vector<int>({O_RDONLY}));
+    EXPECT_EQ(world.game.PuzzleFileLength,
+              static_cast<std::int32_t>(world.folder.ReadFile(kPuzzleFileName).size()));
+  }
+}
+
+// What a run in a child process reports back through its exit status.
+enum ChildStatus { kPlayed = 0, kFailed = 1, kCannotDropPrivileges = 2, kStillWritable = 3 };
+
+// A player who may not write the puzzle file (mode 0444) starts the game.
+// As root no mode stops a write, so the child first becomes an ordinary
+// user; the folder is opened to everyone for the record files it creates.
+TEST(OpenPuzzleFileTest, AFileThePlayerMayNotWriteIsPlayed) {
+  GameWorld world;
+  world.folder.WriteFile(kPuzzleFileName, PuzzleFileOf(2));
+  const fs::path path = world.folder.Path() / kPuzzleFileName;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(world.folder.Path(), fs::perms::all);
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        _exit(kCannotDropPrivileges);
+      }
+      prctl(PR_SET_DUMPABLE, 1);
+    }
+    if (access(path.c_str(), W_OK) == 0) _exit(kStillWritable);
+    try {
+      LoadRecords(world.game);
+      OpenPuzzleFile(world.game);
+      _exit(world.game.PuzzleCount == 2 ? kPlayed : 4);
+    } catch (const FileFailure&) {
+      _exit(kFailed);
+    } catch (...) {
+      _exit(5);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  if (WEXITSTATUS(status) == kCannotDropPrivileges) GTEST_SKIP() << "cannot become another user";
+  if (WEXITSTATUS(status) == kStillWritable) GTEST_SKIP() << "mode 0444 does not stop writes here";
+  EXPECT_EQ(WEXITSTATUS(status), kPlayed) << "1: the opening failed";
+  EXPECT_EQ(world.folder.ReadFile(kPuzzleFileName), PuzzleFileOf(2));
+}
+
+TEST(OpenPuzzleFileTest, ALinkToAMissingFileIsRefusedAndNothingIsCreated) {
+  struct Case {
+    const char* name;
+    const char* target;
+  } const kCases[] = {
+      {"beside it", "target"},
+      {"in a missing folder", "nowhere/qelvtar.rnd"},
+      {"through another link", "second-link"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameWorld world;
+    fs::create_symlink(c.target, world.folder.Path() / kPuzzleFileName);
+    if (std::string(c.target) == "second-link") {
+      fs::create_symlink("target", world.folder.Path() / "second-link");
+    }
+    try {
+      OpenPuzzleFile(world.game);
+      ADD_FAILURE() << "opened a link to nothing";
+    } catch (const NoPuzzles& failure) {
+      EXPECT_EQ(std::string(failure.what()), "qelvtar.rnd is a link to a missing file");
+    }
+    EXPECT_FALSE(fs::exists(world.folder.Path() / "target"));
+    EXPECT_FALSE(fs::exists(world.folder.Path() / "nowhere"));
+    EXPECT_EQ(fs::read_symlink(world.folder.Path() / kPuzzleFileName), c.target);
+  }
+}
+
+TEST(OpenPuzzleFileTest, ALinkToAPuzzleFileElsewhereIsPlayed) {
+  GameWorld world;
+  TemporaryFolder elsewhere;
+  elsewhere.WriteFile("shared.rnd", PuzzleFileOf(4));
+  fs::create_symlink(elsewhere.Path() / "shared.rnd", world.folder.Path() / kPuzzleFileName);
+  OpenPuzzleFile(world.game);
+  EXPECT_EQ(world.game.PuzzleCount, 4);
+  EXPECT_EQ(elsewhere.ReadFile("shared.rnd"), PuzzleFileOf(4));
+}
+
+// Stops the retrying from a test's trap.
+struct StopRetrying {};
+
+struct CutCase {
+  const char* name;
+  std::string contents;      // at start-up
+  std::int64_t length_then;  // while the games run; longer grows the file
+  std::set<int> failing;     // the puzzles whose reading fails
+};
+
+void PrintTo(const CutCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class PuzzleFileCutTest : public ::testing::TestWithParam<CutCase> {};
+
+// One cycle plays every puzzle once: each is read once, whole or failing.
+TEST_P(PuzzleFileCutTest, RecordsCountedAtStartUpAndGoneSinceFailTheRead) {
+  const CutCase& row = GetParam();
+  std::unique_ptr<GameWorld> world = WorldWith(row.contents);
+  const int count = world->game.PuzzleCount;
+  const fs::path path = world->folder.Path() / kPuzzleFileName;
+  ASSERT_EQ(truncate(path.c_str(), row.length_then), 0) << std::strerror(errno);
+  std::vector<int> codes;
+  world->files.ArmErrorTrap([&](int code) {
+    codes.push_back(code);
+    throw StopRetrying{};
+  });
+  std::set<int> failing;
+  for (int game = 1; game <= count; ++game) {
+    try {
+      NextGame(*world);
+      const std::string record = row.contents.substr(
+          static_cast<std::size_t>(world->game.PuzzleNumber - 1) * kPuzzleRecordLength, 26);
+      std::string padded = record;
+      padded.resize(26, '\0');
+      EXPECT_EQ(world->game.AnswerWord + world->game.ClueText, padded)
+          << "puzzle " << world->game.PuzzleNumber;
+    } catch (const StopRetrying&) {
+      failing.insert(world->game.PuzzleNumber);
+    }
+  }
+  EXPECT_EQ(failing, row.failing);
+  EXPECT_EQ(codes, std::vector<int>(row.failing.size(), 75));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PuzzleFileCutTest,
+    ::testing::Values(CutCase{"CutToNothing", PuzzleFileOf(3), 0, {1, 2, 3}},
+                      CutCase{"CutInsideTheLastRecord", PuzzleFileOf(3), 60, {3}},
+                      CutCase{"CutByOneByte", PuzzleFileOf(3), 77, {3}},
+                      CutCase{"CutAtARecordsEnd", PuzzleFileOf(3), 52, {3}},
+                      CutCase{"CutInsideTheFirstRecord", PuzzleFileOf(3), 10, {1, 2, 3}},
+                      CutCase{"NotCut", PuzzleFileOf(3), 78, {}},
+                      CutCase{"Grown", PuzzleFileOf(3), 200, {}},
+                      CutCase{"ShortLastRecordAsCounted", PuzzleFileOf(2).substr(0, 39), 39, {}},
+                      CutCase{"ShortLastRecordCutShorter", PuzzleFileOf(2).substr(0, 39), 30, {2}},
+                      CutCase{"ShortLastRecordGrown", PuzzleFileOf(2).substr(0, 39), 52, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace talvorin::testing

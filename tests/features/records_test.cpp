@@ -1,11 +1,17 @@
 // The two record files: reading them at start-up (missing, empty, short,
-// long and negative records), the two record tests, rewriting them after a
-// solved puzzle, and the F10 reset on the play page.
+// long and negative records) and again later, the two record tests,
+// rewriting them after a solved puzzle under their locks, with what another
+// copy of the game wrote meanwhile, and the F10 reset on the play page.
 #include "features/records/records.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +189,145 @@ TEST(SaveRecords, RewritesOnlyTheRecordsBeaten) {
     EXPECT_EQ(screen.Revision(), screen_before) << "nothing is drawn";
     EXPECT_TRUE(world.face.Sounds().empty());
   }
+}
+
+// Whether another open file of the folder's record file gets its lock at
+// once, as another copy of the game would; it lets go again.
+bool OthersCanLock(const GameWorld& world, const std::string& name) {
+  int descriptor = open((world.folder.Path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0) << std::strerror(errno);
+  bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  EXPECT_TRUE(locked || errno == EWOULDBLOCK) << std::strerror(errno);
+  close(descriptor);
+  return locked;
+}
+
+TEST(SaveRecords, ComparesWithWhatTheFilesHoldNow) {
+  const std::string kReset = "\xE7\x03 "s;
+  struct Case {
+    const char* name;
+    std::string speed_meanwhile;  // written by another copy after LoadRecords
+    std::string moves_meanwhile;
+    std::string speed_after;
+    std::string moves_after;
+  } const kCases[] = {
+      {"better records written meanwhile stand", "00:10", "\x08\x00 "s, "00:10", "\x08\x00 "s},
+      {"worse records written meanwhile are beaten", "59:59", kReset, "00:30", "\x0C\x00 "s},
+      {"only the moves record beaten", "00:10", "\x14\x00 "s, "00:10", "\x0C\x00 "s},
+      {"only the speed record beaten", "00:40", "\x05\x00 "s, "00:30", "\x05\x00 "s},
+      {"a tie written meanwhile stands", "00:30", "\x0C\x00 "s, "00:30", "\x0C\x00 "s},
+      {"files emptied meanwhile hold no record", "", "", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Read at start-up: records this game beats, and records it does not.
+    for (const auto& [speed_loaded, moves_loaded] :
+         {std::pair{"59:59"s, kReset}, std::pair{"00:01"s, "\x01\x00 "s}}) {
+      RecordsWorld world(speed_loaded, moves_loaded);
+      world.game.MoveCount = 12;
+      world.game.TimeText = "00:30";
+      world.folder.WriteFile("qelvtar.spd", c.speed_meanwhile);
+      world.folder.WriteFile("qelvtar.mov", c.moves_meanwhile);
+
+      SaveRecords(world.game);
+
+      EXPECT_EQ(world.SpeedFile(), c.speed_after) << "loaded " << speed_loaded;
+      EXPECT_EQ(world.MovesFile(), c.moves_after) << "loaded " << speed_loaded;
+      world.ExpectMemoryMatchesFiles();
+      EXPECT_TRUE(OthersCanLock(world, "qelvtar.spd")) << "a lock was kept";
+      EXPECT_TRUE(OthersCanLock(world, "qelvtar.mov")) << "a lock was kept";
+    }
+  }
+}
+
+TEST(ReloadRecords, TakesWhatTheFilesHoldNowAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string speed_meanwhile;
+    std::string moves_meanwhile;
+    std::string speed_record;
+    int move_record;
+  } const kCases[] = {
+      {"a record set meanwhile", "00:10", "\x08\x00 "s, "00:10", 8},
+      {"a reset meanwhile", "59:59", "\xE7\x03 "s, "59:59", 999},
+      {"emptied meanwhile", "", "", std::string(5, '\0'), 0},
+      {"unchanged", "01:07", "\x2A\x00 "s, "01:07", 42},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordsWorld world("01:07", "\x2A\x00 "s);
+    world.console.SetTextMode(40);
+    const std::uint64_t screen_before = world.console.Screen().Revision();
+    world.folder.WriteFile("qelvtar.spd", c.speed_meanwhile);
+    world.folder.WriteFile("qelvtar.mov", c.moves_meanwhile);
+
+    ReloadRecords(world.game);
+
+    EXPECT_EQ(world.game.SpeedRecord, c.speed_record);
+    EXPECT_EQ(world.game.MoveRecord, c.move_record);
+    EXPECT_EQ(world.SpeedFile(), c.speed_meanwhile);
+    EXPECT_EQ(world.MovesFile(), c.moves_meanwhile);
+    EXPECT_EQ(world.console.Screen().Revision(), screen_before) << "nothing is drawn";
+    EXPECT_TRUE(OthersCanLock(world, "qelvtar.spd")) << "a lock was kept";
+    EXPECT_TRUE(OthersCanLock(world, "qelvtar.mov")) << "a lock was kept";
+  }
+}
+
+// A failing step calls the trap in the middle of it, which shows whether
+// the step's file is locked just then, and only that file.
+TEST(RecordLocks, EveryReadAndWriteHappensUnderItsFilesLock) {
+  struct Case {
+    const char* name;
+    void (*routine)(Game&);
+    FileOperation failing;
+    int after;  // steps of that kind that go through first
+    const char* locked;
+  } const kCases[] = {
+      {"reloading reads the speed file", ReloadRecords, FileOperation::Read, 0, "qelvtar.spd"},
+      {"reloading reads the moves file", ReloadRecords, FileOperation::Read, 1, "qelvtar.mov"},
+      {"saving reads the moves file", SaveRecords, FileOperation::Read, 0, "qelvtar.mov"},
+      {"saving reads the speed file", SaveRecords, FileOperation::Read, 1, "qelvtar.spd"},
+      {"saving writes the moves file", SaveRecords, FileOperation::Write, 0, "qelvtar.mov"},
+      {"saving writes the speed file", SaveRecords, FileOperation::Write, 1, "qelvtar.spd"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordsWorld world("59:59", "\xE7\x03 "s);
+    world.game.MoveCount = 12;
+    world.game.TimeText = "00:30";
+    std::vector<std::string> locked;
+    world.files.ArmErrorTrap([&](int code) {
+      EXPECT_EQ(code, kNotReady);
+      const bool speed_free = OthersCanLock(world, "qelvtar.spd");
+      const bool moves_free = OthersCanLock(world, "qelvtar.mov");
+      if (!speed_free) locked.push_back("qelvtar.spd");
+      if (!moves_free) locked.push_back("qelvtar.mov");
+    });
+    world.files.InjectFailure(c.failing, EIO, 1, c.after);
+
+    c.routine(world.game);
+
+    EXPECT_EQ(locked, std::vector<std::string>({c.locked}));
+    EXPECT_TRUE(OthersCanLock(world, "qelvtar.spd"));
+    EXPECT_TRUE(OthersCanLock(world, "qelvtar.mov"));
+  }
+}
+
+TEST(RecordLocks, ALockThatCannotBeHadGoesToTheTrapAndIsRetried) {
+  RecordsWorld world("59:59", "\xE7\x03 "s);
+  world.game.MoveCount = 12;
+  world.game.TimeText = "00:30";
+  std::vector<int> codes;
+  world.files.ArmErrorTrap([&](int code) { codes.push_back(code); });
+  world.files.InjectFailure(FileOperation::Lock, ENOLCK, 2);
+
+  SaveRecords(world.game);
+
+  EXPECT_EQ(codes, std::vector<int>({kNotReady, kNotReady}));
+  EXPECT_EQ(world.SpeedFile(), "00:30");
+  EXPECT_EQ(world.MovesFile(), "\x0C\x00 "s);
+  EXPECT_TRUE(OthersCanLock(world, "qelvtar.spd"));
+  EXPECT_TRUE(OthersCanLock(world, "qelvtar.mov"));
 }
 
 // A record file that cannot be written shows which write comes first: the

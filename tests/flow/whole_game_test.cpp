@@ -1,13 +1,21 @@
 // Whole games through the in-memory console, played to the end the way a
 // player would: the board is read off the screen and solved, then the result
-// screen, the record files and the next game are checked.
+// screen, the record files and the next game are checked; also two copies of
+// the game in one folder, each finishing a game the other does not see.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/program_end.h"
+#include "flow/new_game.h"
 #include "flow/startup.h"
 #include "tests/support/board_solver.h"
 #include "tests/support/game_fixture.h"
@@ -37,19 +45,45 @@ class Player {
     world_.face.Type(ExtendedKey(Scan::F7));
     world_.face.Wait(2);
   }
+  struct Pacing {
+    double pace;   // seconds between moves
+    double think;  // seconds before the first move
+    int at_least;  // moves, made up with a letter slid there and back
+  };
+
   // Solves the board on the screen, a move every `pace` seconds.
-  void SolveBoard(double pace = 0.5) {
-    std::optional<std::vector<Arrow>> arrows =
-        Solve(BoardOnScreen(world_.console), world_.game.SolvedBoard, '\xDB');
-    ASSERT_TRUE(arrows.has_value()) << Utf8(BoardOnScreen(world_.console));
-    moves_ = static_cast<int>(arrows->size());
-    for (Arrow arrow : *arrows) {
+  void SolveBoard(double pace = 0.5) { SolveBoard(Pacing{pace, 0, 0}); }
+  void SolveBoard(const Pacing& pacing) {
+    const std::string board = BoardOnScreen(world_.console);
+    std::optional<std::vector<Arrow>> arrows = Solve(board, world_.game.SolvedBoard, '\xDB');
+    ASSERT_TRUE(arrows.has_value()) << Utf8(board);
+    std::vector<Arrow> played;
+    while (static_cast<int>(played.size() + arrows->size()) < pacing.at_least) {
+      for (Arrow arrow : {Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right}) {
+        std::optional<std::string> next = AfterArrow(board, '\xDB', arrow);
+        if (!next || *next == world_.game.SolvedBoard) continue;
+        played.push_back(arrow);
+        played.push_back(Opposite(arrow));
+        break;
+      }
+    }
+    played.insert(played.end(), arrows->begin(), arrows->end());
+    moves_ = static_cast<int>(played.size());
+    if (pacing.think > 0) world_.face.Wait(pacing.think);
+    for (Arrow arrow : played) {
       world_.face.Type(ArrowKey(arrow));
-      world_.face.Wait(pace);
+      world_.face.Wait(pacing.pace);
     }
     world_.face.Wait(40);
   }
   int Moves() const { return moves_; }
+
+  // For a copy whose start-up has run already: straight to the first
+  // game's start key, as after the title.
+  void StartWithoutTitle() {
+    world_.face.Wait(30);
+    Then([this] { StartKey(); });
+  }
 
   // Runs the program until it ends; returns its exit status, or -1 when the
   // script ran out first.
@@ -62,8 +96,32 @@ class Player {
     }
     return -1;
   }
+  // The same for a copy whose start-up and title are behind it.
+  int RunGames() {
+    try {
+      for (;;) NewGame(world_.game);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    } catch (const ScriptEnded&) {
+    }
+    return -1;
+  }
 
  private:
+  static Arrow Opposite(Arrow arrow) {
+    switch (arrow) {
+      case Arrow::Up:
+        return Arrow::Down;
+      case Arrow::Down:
+        return Arrow::Up;
+      case Arrow::Left:
+        return Arrow::Right;
+      case Arrow::Right:
+        return Arrow::Left;
+    }
+    return arrow;
+  }
+
   GameWorld& world_;
   std::vector<std::function<void()>> stages_;
   std::size_t next_ = 0;
@@ -204,6 +262,149 @@ TEST(WholeGame, WithTheNoiseOffTheResultComesAtOnceAfterOneBeep) {
   }
   EXPECT_EQ(others, 0);
 }
+
+// Two copies of the game in one folder.
+
+// Whether an open file of the record file apart from both copies gets its
+// lock at once; it lets go again.
+bool NobodyHoldsTheLock(const TemporaryFolder& folder, const std::string& name) {
+  int descriptor = open((folder.Path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0) << std::strerror(errno);
+  bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  close(descriptor);
+  return locked;
+}
+
+// What the record files hold before either copy starts.
+enum class RecordsBefore { Reset, None };
+
+// When copy A plays its game: after B's start-up and before B's game, or
+// while B's play-again question waits with B's result screen shown.
+enum class Order { AThenB, AWhileBAsks };
+
+// The copy whose record a file holds at the end.
+enum class Holder { A, B };
+
+struct TwoCopiesCase {
+  const char* name;
+  RecordsBefore before;
+  bool a_resets_first;  // F10 in A's game before its moves
+  double a_pace, a_think;
+  int a_at_least;
+  double b_pace, b_think;
+  int b_at_least;
+  Order order;
+  const char* b_heading;  // on B's result screen
+  Holder moves_holder;
+  Holder speed_holder;
+};
+
+void PrintTo(const TwoCopiesCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+// The heading row of the result screen on the page: a record's, or the
+// WELL DONE row.
+std::string ResultHeading(const TextConsole& console) {
+  const std::string record_row = RowText(console.Screen(), 0, 6);
+  if (record_row.find("YOU HOLD") != std::string::npos) return record_row;
+  return RowText(console.Screen(), 0, 10);
+}
+
+// A copy's solved game.
+struct Finished {
+  std::string heading;
+  int moves = 0;
+  std::string time;
+};
+
+class TwoCopiesTest : public ::testing::TestWithParam<TwoCopiesCase> {};
+
+// No board needs more than 21 moves, so a copy that plays at least 22 is
+// beaten on moves by any shortest solution.
+TEST_P(TwoCopiesTest, TheFilesKeepTheBestGameAndEachScreenTellsTheTruth) {
+  const TwoCopiesCase& row = GetParam();
+  GameWorld world_a;
+  GameWorld world_b(world_a, 10 * 3600.0 + 77);
+  world_a.folder.WriteFile("qelvtar.rnd", PlanetFile());
+  world_a.folder.WriteFile("qelvtar.spd", row.before == RecordsBefore::Reset ? "59:59" : "");
+  world_a.folder.WriteFile("qelvtar.mov",
+                           row.before == RecordsBefore::Reset ? MovesRecordBytes(999) : "");
+
+  // B is started first and reads the records as they are now.
+  StartUp(world_b.game);
+
+  Player a(world_a);
+  Finished finished_a;
+  a.StartFirstGame();
+  if (row.a_resets_first) {
+    a.Then([&] {
+      world_a.face.Type(ExtendedKey(Scan::F10));
+      world_a.face.Wait(1);
+    });
+  }
+  a.Then([&] { a.SolveBoard({row.a_pace, row.a_think, row.a_at_least}); });
+  a.Then([&] {
+    finished_a = {ResultHeading(world_a.console), a.Moves(), world_a.game.TimeText};
+    world_a.face.Type(OrdinaryKey(Key::Escape));
+  });
+
+  Player b(world_b);
+  Finished finished_b;
+  int a_status = -2;
+  b.StartWithoutTitle();
+  b.Then([&] { b.SolveBoard({row.b_pace, row.b_think, row.b_at_least}); });
+  b.Then([&] {
+    finished_b = {ResultHeading(world_b.console), b.Moves(), world_b.game.TimeText};
+    if (row.order == Order::AWhileBAsks) {
+      // A lock kept here would stop A's saving for good.
+      const bool free = NobodyHoldsTheLock(world_a.folder, "qelvtar.spd") &&
+                        NobodyHoldsTheLock(world_a.folder, "qelvtar.mov");
+      EXPECT_TRUE(free) << "B holds a lock while its question waits";
+      if (free) a_status = a.Run();
+    }
+    world_b.face.Type(OrdinaryKey(Key::Escape));
+  });
+
+  if (row.order == Order::AThenB) a_status = a.Run();
+  EXPECT_EQ(b.RunGames(), 0);
+  EXPECT_EQ(a_status, 0);
+
+  EXPECT_NE(finished_b.heading.find(row.b_heading), std::string::npos) << finished_b.heading;
+  ASSERT_GT(finished_a.moves, 0);
+  ASSERT_GT(finished_b.moves, 0);
+  const Finished& moves_best = row.moves_holder == Holder::A ? finished_a : finished_b;
+  const Finished& speed_best = row.speed_holder == Holder::A ? finished_a : finished_b;
+  EXPECT_EQ(world_a.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(moves_best.moves))
+      << "A " << finished_a.moves << " moves, B " << finished_b.moves;
+  EXPECT_EQ(world_a.folder.ReadFile("qelvtar.spd"), speed_best.time)
+      << "A " << finished_a.time << ", B " << finished_b.time;
+  // B's next RECORDS box shows what the files hold.
+  EXPECT_EQ(world_b.game.MoveRecord, moves_best.moves);
+  EXPECT_EQ(world_b.game.SpeedRecord, speed_best.time);
+  EXPECT_TRUE(NobodyHoldsTheLock(world_a.folder, "qelvtar.spd"));
+  EXPECT_TRUE(NobodyHoldsTheLock(world_a.folder, "qelvtar.mov"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, TwoCopiesTest,
+    ::testing::Values(
+        // A sets both records; B, started before, plays worse on both.
+        TwoCopiesCase{"ABetterRecordOfTheOtherCopyStands", RecordsBefore::Reset, false, 0.5, 0, 0,
+                      2.0, 0, 22, Order::AThenB, " WELL DONE ", Holder::A, Holder::A},
+        // B started when there were no records; A resets and sets poor ones.
+        TwoCopiesCase{"BeatingARecordTheOtherCopySetIsTold", RecordsBefore::None, true, 2.0, 0, 22,
+                      0.5, 0, 0, Order::AThenB, "  YOU HOLD TWO RECORDS  ", Holder::B, Holder::B},
+        // B beats A's moves but thinks a minute before its first move.
+        TwoCopiesCase{"OnlyTheRecordBeatenIsClaimedAndWritten", RecordsBefore::Reset, false, 0.5, 0,
+                      22, 0.5, 60, 0, Order::AThenB, " YOU HOLD THE MOVES RECORD ", Holder::B,
+                      Holder::A},
+        // B's screen was true when shown; A's better game, saved while B's
+        // question waits, is not overwritten by B's saving.
+        TwoCopiesCase{"ARecordSetWhileTheQuestionWaitsStands", RecordsBefore::Reset, false, 0.5, 0,
+                      0, 2.0, 0, 22, Order::AWhileBAsks, "  YOU HOLD TWO RECORDS  ", Holder::A,
+                      Holder::A}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace talvorin::testing

@@ -3,11 +3,20 @@
 // Esc. Every file either plays as the game means it to or ends the program
 // with one line; nothing crashes or hangs, the puzzle file is never written
 // and a record file changes only when a record is reset or beaten.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,8 +75,18 @@ std::string Snapshot(const TemporaryFolder& folder, const std::string& name) {
   fs::path path = folder.Path() / name;
   if (fs::is_symlink(path)) return "<link to " + fs::read_symlink(path).string() + ">";
   if (fs::is_directory(path)) return "<directory>";
+  if (fs::is_fifo(path)) return "<named pipe>";
   if (!fs::exists(path)) return "<missing>";
   return folder.ReadFile(name);
+}
+
+// Every name in the folder, links and hidden names included.
+std::set<std::string> NamesIn(const TemporaryFolder& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 std::string Repeat(const std::string& bytes, std::size_t length) {
@@ -96,10 +115,11 @@ enum class Play {
 
 // How the run ends.
 enum class Outcome {
-  Plays,        // reaches the play page and ends with Esc, status 0
-  NoPuzzles,    // start-up ends: the puzzle file counts nothing
-  FileFailure,  // start-up ends: the puzzle file cannot be opened
-  NotReady,     // a record write shows DISK NOT READY and waits for Return
+  Plays,          // reaches the play page and ends with Esc, status 0
+  NoPuzzles,      // start-up ends: the puzzle file counts nothing
+  LinkToNothing,  // start-up ends: the puzzle file's name leads to no file
+  FileFailure,    // start-up ends: the puzzle file cannot be opened
+  NotReady,       // a record write shows DISK NOT READY and waits for Return
 };
 
 // What the record files hold afterwards, from what they held before.
@@ -197,6 +217,20 @@ const std::vector<BadFileCase>& Cases() {
       {"AnswerOfBlocksAfterOneLetterLeavesTheWalkStuck",
        WithPuzzles(PuzzleRecord("\xDF" + std::string(5, kBlock), "stuck")), Play::Moves,
        Outcome::Plays, 1, Records::Unchanged},
+      {"PuzzleFileIsADanglingLink",
+       [](const TemporaryFolder& folder) {
+         fs::create_symlink("target", folder.Path() / "qelvtar.rnd");
+         folder.WriteFile("qelvtar.spd", "");
+         folder.WriteFile("qelvtar.mov", "");
+       },
+       Play::Moves, Outcome::LinkToNothing, 0, Records::Unchanged},
+      {"PuzzleFileIsANamedPipe",
+       [](const TemporaryFolder& folder) {
+         ASSERT_EQ(mkfifo((folder.Path() / "qelvtar.rnd").c_str(), 0644), 0);
+         folder.WriteFile("qelvtar.spd", "");
+         folder.WriteFile("qelvtar.mov", "");
+       },
+       Play::Moves, Outcome::NoPuzzles, 0, Records::Unchanged},
       {"PuzzleFileIsADirectory",
        [](const TemporaryFolder& folder) {
          fs::create_directory(folder.Path() / "qelvtar.rnd");
@@ -371,6 +405,8 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
     const std::string puzzles_before = Snapshot(world.folder, "qelvtar.rnd");
     const std::string speed_before = Snapshot(world.folder, "qelvtar.spd");
     const std::string moves_before = Snapshot(world.folder, "qelvtar.mov");
+    std::set<std::string> names_after = NamesIn(world.folder);
+    names_after.insert({"qelvtar.rnd", "qelvtar.spd", "qelvtar.mov"});
 
     Observed seen = RunCase(world, test);
 
@@ -386,6 +422,11 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
       case Outcome::NoPuzzles:
         EXPECT_EQ(seen.status, 1);
         EXPECT_EQ(seen.message, "qelvtar.rnd holds no puzzles");
+        EXPECT_FALSE(seen.reached_play);
+        break;
+      case Outcome::LinkToNothing:
+        EXPECT_EQ(seen.status, 1);
+        EXPECT_EQ(seen.message, "qelvtar.rnd is a link to a missing file");
         EXPECT_FALSE(seen.reached_play);
         break;
       case Outcome::FileFailure:
@@ -434,7 +475,125 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
     }
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.spd"), speed_after);
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.mov"), moves_after);
+    // Nothing but the game's three files is ever created, through a link
+    // or beside it.
+    EXPECT_EQ(NamesIn(world.folder), names_after);
   }
+}
+
+// The puzzle file cut short in place (as `cp` or a shell redirection over
+// it would) while the first game's question waits, so that the next game's
+// puzzle has lost bytes it had at start-up: the game ends with one line
+// instead of playing a board of zero bytes.
+TEST(BadFiles, APuzzleFileCutShortUnderTheRunEndsTheProgram) {
+  for (int left : {0, 13, 25}) {
+    SCOPED_TRACE(std::to_string(left) + " bytes of the next puzzle left");
+    GameWorld world;
+    world.folder.WriteFile("qelvtar.rnd", kPlanet + PuzzleRecord("BRIDGE", "It spans a river"));
+    std::vector<std::function<void()>> stages;
+    std::size_t next = 0;
+    world.face.when_script_ends = [&] {
+      if (next < stages.size()) stages[next++]();
+    };
+    world.face.Wait(0.5);
+    world.face.Type(OrdinaryKey(Key::Escape));
+    world.face.Wait(30);
+    stages.push_back([&] {
+      world.face.Type(ExtendedKey(Scan::F7));
+      world.face.Wait(2);
+    });
+    stages.push_back([&] {
+      std::optional<std::vector<Arrow>> arrows =
+          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, kBlock);
+      ASSERT_TRUE(arrows.has_value());
+      for (Arrow arrow : *arrows) {
+        world.face.Type(ArrowKey(arrow));
+        world.face.Wait(0.5);
+      }
+      world.face.Wait(40);
+    });
+    stages.push_back([&] {
+      // A cycle of two: the next game plays the other puzzle.
+      const int next_puzzle = 3 - world.game.PuzzleNumber;
+      const off_t cut_to = (next_puzzle - 1) * 26 + left;
+      ASSERT_EQ(truncate((world.folder.Path() / "qelvtar.rnd").c_str(), cut_to), 0);
+      world.face.Type(OrdinaryKey(Key::Return));
+      world.face.Wait(30);
+    });
+    // Reached only when the next game got as far as its start prompt.
+    std::string start_prompt;
+    stages.push_back([&] { start_prompt = CellsText(world.console.Screen(), 0, 16, 11, 30); });
+
+    std::string error_row;
+    world.face.on_show = [&](const ScreenModel& screen) {
+      std::string row = RowText(screen, 0, 1);
+      if (row.find("UNDEFINED ERROR") != std::string::npos) error_row = row;
+    };
+    int status = -2;
+    std::string message;
+    try {
+      RunProgram(world.game);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+      message = end.message;
+    } catch (const ScriptEnded&) {
+      status = -1;
+    }
+    EXPECT_EQ(status, 1) << "the next game began: " << Utf8(start_prompt);
+    EXPECT_NE(message.find("(error 75)"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_NE(error_row, "");
+    EXPECT_EQ(start_prompt, "");
+  }
+}
+
+// A write refused by the file-size limit (with SIGXFSZ ignored, as the
+// terminal face has it) while the built-in puzzles are created: start-up
+// ends with one line and leaves no temporary file behind. The limit binds
+// the whole process, so the start-up runs in a child of its own.
+TEST(BadFiles, AFileSizeLimitWhileCreatingThePuzzleFileEndsStartUpCleanly) {
+  GameWorld world;
+  int message_pipe[2];
+  ASSERT_EQ(pipe(message_pipe), 0) << std::strerror(errno);
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    close(message_pipe[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;  // well under the built-in set's bytes
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    std::string report;
+    int status = 0;
+    try {
+      StartUp(world.game);
+      report = "started";
+    } catch (const FileFailure& failure) {
+      report = std::string(failure.what()) + "|" + std::to_string(failure.error_number);
+      status = 1;
+    } catch (const std::exception& failure) {
+      report = failure.what();
+      status = 2;
+    }
+    if (write(message_pipe[1], report.data(), report.size()) < 0) _exit(4);
+    _exit(status);
+  }
+  close(message_pipe[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t got; (got = read(message_pipe[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(message_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << report;
+  EXPECT_EQ(report,
+            "qelvtar.rnd: " + std::string(std::strerror(EFBIG)) + "|" + std::to_string(EFBIG));
+  // The record files were created empty first; nothing else is left.
+  EXPECT_EQ(NamesIn(world.folder), std::set<std::string>({"qelvtar.mov", "qelvtar.spd"}));
 }
 
 }  // namespace

@@ -16,15 +16,20 @@ class FaultyStorage : public RecordStorage {
  public:
   explicit FaultyStorage(const std::filesystem::path& folder) : disk_(folder) {}
 
-  // The next `times` attempts of `operation` fail with `error_number`.
+  // The next `times` attempts of `operation` fail with `error_number`, once
+  // `after` attempts have gone through untouched.
   // Creating a file counts its look and its link as Open and filling it as
-  // Write, as the record files report them.
-  void InjectFailure(FileOperation operation, int error_number, int times = 1);
+  // Write, as the record files report them; Lock counts taking and giving
+  // back a lock.
+  void InjectFailure(FileOperation operation, int error_number, int times = 1, int after = 0);
 
-  int Open(const std::string& name, int& descriptor) override;
-  int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset) override;
+  int Open(const std::string& name, FileAccess access, int& descriptor) override;
+  int ReadAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset,
+             std::size_t& got) override;
   int WriteAt(int descriptor, std::string_view bytes, std::int64_t offset) override;
   int Size(int descriptor, std::int64_t& size) override;
+  int Lock(int descriptor) override;
+  int Unlock(int descriptor) override;
   void Close(int descriptor) override { disk_.Close(descriptor); }
   int Exists(const std::string& name, bool& exists) override;
   int WriteTemporary(const std::string& name, std::string_view bytes,
@@ -37,6 +42,7 @@ class FaultyStorage : public RecordStorage {
     FileOperation operation;
     int error_number;
     int times;
+    int after;
   };
   int InjectedError(FileOperation operation);
 
@@ -55,8 +61,8 @@ class FolderRecordFiles : private FaultyStorageHolder, public RecordFiles {
  public:
   explicit FolderRecordFiles(const std::filesystem::path& folder)
       : FaultyStorageHolder(folder), RecordFiles(storage) {}
-  void InjectFailure(FileOperation operation, int error_number, int times = 1) {
-    storage.InjectFailure(operation, error_number, times);
+  void InjectFailure(FileOperation operation, int error_number, int times = 1, int after = 0) {
+    storage.InjectFailure(operation, error_number, times, after);
   }
 };
 

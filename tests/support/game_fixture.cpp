@@ -39,7 +39,20 @@ bool TemporaryFolder::Exists(const std::string& name) const {
 }
 
 GameWorld::GameWorld(double start_seconds)
-    : face(start_seconds), files(folder.Path()), console(face, files), game(console) {}
+    : shared_folder(std::make_shared<TemporaryFolder>()),
+      folder(*shared_folder),
+      face(start_seconds),
+      files(folder.Path()),
+      console(face, files),
+      game(console) {}
+
+GameWorld::GameWorld(const GameWorld& first, double start_seconds)
+    : shared_folder(first.shared_folder),
+      folder(*shared_folder),
+      face(start_seconds),
+      files(folder.Path()),
+      console(face, files),
+      game(console) {}
 
 std::string Utf8(std::string_view cp437) {
   std::string text;

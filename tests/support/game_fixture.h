@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,11 @@ class TemporaryFolder {
 // A console, its files and one game state, all in memory but the files.
 struct GameWorld {
   explicit GameWorld(double start_seconds = 10 * 3600.0);
-  TemporaryFolder folder;
+  // Another copy of the game in the folder of `first`: a console, files and
+  // a game state of its own. The folder lasts as long as either world.
+  GameWorld(const GameWorld& first, double start_seconds);
+  std::shared_ptr<TemporaryFolder> shared_folder;
+  TemporaryFolder& folder;
   MemoryFace face;
   FolderRecordFiles files;
   TextConsole console;
