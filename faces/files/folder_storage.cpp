@@ -126,18 +126,32 @@ int FolderStorage::Size(int descriptor, std::int64_t& size) {
   return 0;
 }
 
-int FolderStorage::Lock(int descriptor) {
-  while (flock(descriptor, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+namespace {
+
+// A file system that keeps no locks (EINVAL, ENOTSUP) or whose lock service
+// is away (ENOLCK) still keeps the records as well as it ever did: the game
+// goes on unlocked there, as it always played, rather than refusing to save.
+bool NoLocksHere(int error_number) {
+  return error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP ||
+         error_number == ENOLCK;
+}
+
+int Flock(int descriptor, int operation) {
+  while (flock(descriptor, operation) != 0) {
+    if (errno == EINTR) continue;
+    return NoLocksHere(errno) ? 0 : errno;
   }
   return 0;
 }
 
+}  // namespace
+
+int FolderStorage::Lock(int descriptor) {
+  return Flock(descriptor, LOCK_EX);
+}
+
 int FolderStorage::Unlock(int descriptor) {
-  while (flock(descriptor, LOCK_UN) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
+  return Flock(descriptor, LOCK_UN);
 }
 
 void FolderStorage::Close(int descriptor) {
