@@ -15,20 +15,27 @@ GameRun::GameRun(int columns, int rows, const std::string& after, const std::str
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (prepare) prepare(directory.Path());
-  std::string logs = (directory.Path() / "sanitizer").string();
-  std::string command = "cd " + Quote(directory.Path().string()) +
-                        " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
-                        " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
-                        logs +
-                        " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
-                        " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +
-                        " " TALVORIN_BINARY "; status=$?; " + after;
+  std::string command = GameCommand(directory.Path(), environment) + "; status=$?; " + after;
   session = std::make_unique<TmuxSession>(command, columns, rows);
 }
 
 std::string GameRun::SanitizerReports() const {
+  return SanitizerReportsIn(directory.Path());
+}
+
+std::string GameCommand(const std::filesystem::path& directory, const std::string& environment) {
+  std::string logs = (directory / "sanitizer").string();
+  return "cd " + Quote(directory.string()) +
+         " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
+         " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
+         logs + " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
+         " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +
+         " " TALVORIN_BINARY;
+}
+
+std::string SanitizerReportsIn(const std::filesystem::path& directory) {
   std::string reports;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     if (entry.path().filename().string().rfind("sanitizer", 0) != 0) continue;
     std::ifstream file(entry.path());
     std::stringstream text;
@@ -36,6 +43,10 @@ std::string GameRun::SanitizerReports() const {
     reports += entry.path().filename().string() + ":\n" + text.str();
   }
   return reports;
+}
+
+std::string OwnHome(const std::filesystem::path& home) {
+  return "HOME=" + Quote(home.string()) + " XDG_DATA_HOME=" + Quote((home / "data").string());
 }
 
 std::string PuzzleRecord(const std::string& answer, const std::string& clue) {
