@@ -1,7 +1,6 @@
 // Installing and removing the note-only handlers of the fatal signals.
 #include "faces/signals/fatal_signals.h"
 
-#include <span>
 #include <stdexcept>
 
 namespace talvorin {
@@ -16,18 +15,14 @@ void NoteSignal(int signal_number) {
   if (pending_signal == 0) pending_signal = signal_number;
 }
 
-// `previous` receives one action per signal, in the same order.
-void InstallHandler(std::span<const int> signals, void (*handler)(int),
-                    std::span<struct sigaction> previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
-  for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], &action, &previous[i]);
+bool Ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-void RestoreActions(std::span<const int> signals, std::span<const struct sigaction> previous) {
-  for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], &previous[i], nullptr);
+std::vector<int> FatalSignalNumbers() {
+  std::vector<int> numbers(kFatalSignals.begin(), kFatalSignals.end());
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+  return numbers;
 }
 
 }  // namespace
@@ -39,11 +34,28 @@ FatalSignals::FatalSignals() {
   if (installed) throw std::logic_error("fatal signal handlers are already installed");
   installed = true;
   pending_signal = 0;
-  InstallHandler(kFatalSignals, NoteSignal, previous_);
+
+  struct sigaction note {};
+  note.sa_handler = NoteSignal;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
+  for (int number : FatalSignalNumbers()) {
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) != 0 || Ignored(before)) continue;
+    if (sigaction(number, &note, nullptr) == 0) previous_.emplace_back(number, before);
+  }
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int number : kIgnoredSignals) {
+    struct sigaction before {};
+    if (sigaction(number, &ignore, &before) == 0) previous_.emplace_back(number, before);
+  }
 }
 
 FatalSignals::~FatalSignals() {
-  RestoreActions(kFatalSignals, previous_);
+  for (const auto& [number, action] : previous_) sigaction(number, &action, nullptr);
   installed = false;
 }
 

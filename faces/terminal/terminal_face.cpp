@@ -1,11 +1,12 @@
 // The terminal face's lifetime and output: taking the terminal and giving it
-// back, drawing the visible page through ncursesw, the keypad mode, the
-// speaker and the time of day. Reading keys and waiting are in
-// terminal_input.cpp.
+// back, taking it back again after a stop, drawing the visible page through
+// ncursesw, the keypad mode, the speaker and the time of day. Reading keys
+// and waiting are in terminal_input.cpp.
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/program_end.h"
 #include "faces/sound/speaker.h"
+#include "faces/terminal/terminal_entry.h"
+#include "faces/terminal/terminal_type.h"
 #include "faces/wall_clock/wall_clock.h"
 
 namespace talvorin {
@@ -41,6 +45,8 @@ const char* Capability(const char* name) {
   return value;
 }
 
+constexpr double kFinalDrainSeconds = 2.0;
+
 }  // namespace
 
 TerminalFace::TerminalFace() {
@@ -50,18 +56,48 @@ TerminalFace::TerminalFace() {
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 && wcwidth(0x2550) == 1;
 
+  // The terminal's own size, always, as the system reports it: LINES and
+  // COLUMNS left in the environment by a shell of another size would have
+  // curses draw past the edges, and go on doing so after every resize. They
+  // go, rather than use_env(FALSE): that takes the size from terminfo, and
+  // with use_tioctl(TRUE) as well it reads the real size at the start but
+  // keeps it through every resize.
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  const char* term_variable = std::getenv("TERM");
+  const std::string term = term_variable ? term_variable : "";
+  const std::optional<std::string> type = TerminalTypeFor(
+      term, [](const std::string& name) { return ReadTerminalEntry(name).installed; });
+  if (!type) throw TerminalUnavailable("cannot use terminal type \"" + term + "\"");
+  // Every page is drawn by placing the cursor; without that the game would
+  // play blind.
+  if (!ReadTerminalEntry(*type).moves_cursor) {
+    throw TerminalUnavailable("terminal type \"" + *type + "\" cannot move the cursor (no cup)");
+  }
+
   signals_.emplace();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  continued_.emplace();
+  SCREEN* screen = newterm(type->c_str(), stdout, stdin);
   if (screen == nullptr) {
+    continued_.reset();
     signals_.reset();
-    const char* term = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use terminal type \"") + (term ? term : "") +
-                              "\"");
+    throw TerminalUnavailable("cannot use terminal type \"" + term + "\"");
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   cbreak();
   noecho();
   nonl();
+  // Flow control off: otherwise Ctrl-S would stop the game in its next
+  // write while the clock ran on, and Ctrl-Q make the clock jump. The
+  // program mode curses keeps is taken from the terminal as it is now, so
+  // every return from a stop puts this back too; endwin gives back the
+  // player's own modes, flow control included.
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+  }
+  def_prog_mode();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
@@ -87,7 +123,16 @@ TerminalFace::TerminalFace() {
 
 TerminalFace::~TerminalFace() {
   closing_ = true;
-  if (!ending_on_signal_ && !signals_->Pending()) speaker_->Drain(2.0);
+  if (!ending_on_signal_ && !terminal_lost_ && !signals_->Pending()) {
+    try {
+      speaker_->Drain(kFinalDrainSeconds);
+    } catch (const ProgramEnd&) {
+      // The terminal went away while the last sound played.
+    }
+  }
+  // Nobody is left to hear the rest, and every wait of a drain would only
+  // find the terminal gone again.
+  if (terminal_lost_) speaker_->Close();
   speaker_.reset();
   if (cursor_style_ != 0) {
     if (const char* reset = Capability("Se")) {
@@ -101,6 +146,7 @@ TerminalFace::~TerminalFace() {
   keypad(stdscr, FALSE);
   endwin();
   std::fflush(stdout);
+  continued_.reset();
   signals_.reset();
 }
 
@@ -283,6 +329,25 @@ void TerminalFace::KeypadAsArrows() {
     std::fflush(stdout);
     keypad_mode_sent_ = true;
   }
+}
+
+void TerminalFace::Resume() {
+  // While the game stood still its terminal was someone else's, the shell's
+  // as a rule, which set modes of its own and wrote over the page. ncurses'
+  // own suspend key does all this itself, and one more repaint after it
+  // costs nothing.
+  reset_prog_mode();
+  if (const char* transmit = Capability("smkx")) putp(transmit);
+  if (keypad_mode_sent_) putp("\033=");
+  if (const char* visibility = Capability(cursor_state_ == 1 ? "cnorm" : "civis")) {
+    putp(visibility);
+  }
+  if (cursor_style_ != 0) {
+    if (const char* style = Capability("Ss")) putp(tiparm(style, cursor_style_));
+  }
+  clearok(curscr, TRUE);
+  full_redraw_ = true;
+  if (screen_ != nullptr) Show(*screen_);
 }
 
 void TerminalFace::Tone(int frequency, float ticks) {

@@ -12,6 +12,7 @@
 #include "console/console_face.h"
 #include "console/screen_model.h"
 #include "faces/key_decoding/terminal_keys.h"
+#include "faces/signals/continue_signal.h"
 #include "faces/signals/fatal_signals.h"
 #include "faces/terminal/terminal_layout.h"
 
@@ -19,7 +20,9 @@ namespace talvorin {
 
 class Speaker;
 
-// Standard input or output is not a terminal, or curses cannot drive it.
+// Standard input or output is not a terminal, or curses cannot drive it:
+// no terminfo entry for its type or its type's family, or one that cannot
+// move the cursor.
 class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -28,10 +31,14 @@ class TerminalUnavailable : public std::runtime_error {
 class TerminalFace : public ConsoleFace {
  public:
   // Throws TerminalUnavailable before touching anything when the standard
-  // streams are not a usable terminal.
+  // streams are not a usable terminal. The size is always the terminal's
+  // own, whatever LINES and COLUMNS say; the terminal's flow control is off
+  // while the face lives, so Ctrl-S and Ctrl-Q arrive as keys.
   TerminalFace();
   // Gives the terminal back: normal screen, cursor shown in its normal shape,
-  // echo and line mode, keypad mode off.
+  // echo and line mode, flow control as it was, keypad mode off. The sound
+  // still queued plays out first (for at most two seconds), unless a signal
+  // ends the game or the terminal has gone away.
   ~TerminalFace() override;
   TerminalFace(const TerminalFace&) = delete;
   TerminalFace& operator=(const TerminalFace&) = delete;
@@ -51,8 +58,12 @@ class TerminalFace : public ConsoleFace {
     bool valid = false;
   };
   // Waits up to `milliseconds` for input, reads all of it, and deals with
-  // resizes, signals and a terminal that has gone away.
+  // resizes, signals, a stop and continue, and a terminal that has gone away.
   void Service(int milliseconds);
+  // Throws ProgramEnd{1}, noting that the terminal is gone.
+  [[noreturn]] void LoseTerminal();
+  // After a stop: puts the game's terminal modes back and repaints.
+  void Resume();
   void ReadInput();
   // Throws ProgramEnd{128 + the signal} once a fatal signal has arrived,
   // except while the face is closing.
@@ -86,7 +97,9 @@ class TerminalFace : public ConsoleFace {
   // Installed from just before curses takes the terminal until just after
   // it gives it back.
   std::optional<FatalSignals> signals_;
+  std::optional<ContinueSignal> continued_;
   bool ending_on_signal_ = false;
+  bool terminal_lost_ = false;
 };
 
 }  // namespace talvorin

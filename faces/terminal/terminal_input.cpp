@@ -1,6 +1,6 @@
 // The terminal face's input and waits: reading keys and resizes from curses,
-// noticing a terminal that has gone away, and ending the game on a fatal
-// signal from any wait.
+// noticing a terminal that has gone away or a return from a stop, and
+// ending the game on a fatal signal from any wait.
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
@@ -32,6 +32,11 @@ void TerminalFace::CheckSignals() {
   }
 }
 
+void TerminalFace::LoseTerminal() {
+  terminal_lost_ = true;
+  throw ProgramEnd{1};
+}
+
 void TerminalFace::ReadInput() {
   for (;;) {
     wint_t value = 0;
@@ -51,13 +56,16 @@ void TerminalFace::Service(int milliseconds) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   int ready = poll(&input, 1, milliseconds);
   CheckSignals();
-  if (ready < 0 && errno != EINTR) throw ProgramEnd{1};
-  if (ready > 0 && (input.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) throw ProgramEnd{1};
+  if (ready < 0 && errno != EINTR) LoseTerminal();
+  if (ready > 0 && (input.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) LoseTerminal();
   if (ready > 0) {
     int waiting = 0;
     // Readable with nothing to read: the terminal has gone away.
-    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) throw ProgramEnd{1};
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) LoseTerminal();
   }
+  // Before reading: what was typed in line mode meanwhile becomes readable
+  // once the game's modes are back.
+  if (continued_->TakeNote()) Resume();
   // curses reports a resize only through its input, so read after every
   // wake-up, including one by a signal.
   ReadInput();

@@ -75,6 +75,32 @@ std::vector<std::string> Contents(const std::filesystem::path& folder) {
   return paths;
 }
 
+std::string GameCommand(const std::filesystem::path& directory, const std::string& environment) {
+  std::string logs = (directory / "sanitizer").string();
+  return "cd " + Quote(directory.string()) +
+         " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
+         " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
+         logs + " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
+         " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +
+         " " TALVORIN_BINARY " --dir " + Quote(directory.string());
+}
+
+std::string SanitizerReportsIn(const std::filesystem::path& directory) {
+  std::string reports;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename().string().rfind("sanitizer", 0) != 0) continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    reports += text.str();
+  }
+  return reports;
+}
+
+std::string OwnHome(const std::filesystem::path& home) {
+  return "HOME=" + Quote(home.string()) + " XDG_DATA_HOME=" + Quote((home / "data").string());
+}
+
 std::string PuzzleRecord(const std::string& answer, const std::string& clue) {
   std::string record = answer;
   record.resize(6, ' ');

@@ -78,6 +78,20 @@ struct PlainRun {
 // checking what a run left behind.
 std::vector<std::string> Contents(const std::filesystem::path& folder);
 
+// The shell command that runs the game with its files in `directory`
+// (given as --dir): the harness's own environment (a UTF-8 locale, silent
+// audio, sanitizer reports kept in the directory), then `environment`,
+// whose variables come later and so win and which may end in a launcher
+// such as setsid, then the binary.
+std::string GameCommand(const std::filesystem::path& directory, const std::string& environment);
+
+// Sanitizer reports the game wrote into `directory`, if any.
+std::string SanitizerReportsIn(const std::filesystem::path& directory);
+
+// For `environment`: HOME and XDG_DATA_HOME in `home`, a folder of the
+// test's own, so that no run reads or writes the user's folders.
+std::string OwnHome(const std::filesystem::path& home);
+
 // For `environment`: no sound device, so every beep rings the terminal's
 // bell instead, and the bell in the game's output shows when a beep is over.
 inline constexpr const char* kNoSoundDevice = "SDL_AUDIODRIVER=none";

@@ -1,8 +1,13 @@
 // The real binary in a real terminal: pages drawn as a player sees them,
-// resizes, and the terminal given back after every kind of ending.
+// resizes and the real size whatever the environment says, terminal types
+// used, replaced by their family or refused, Ctrl-S and Ctrl-Q as keys, and
+// the terminal given back after every kind of ending.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -137,6 +142,149 @@ TEST(Terminal, RefusesToRunWithoutATerminal) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.folders.SanitizerReports(), "");
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The play page's clock ("0 0 : 1 2") as the screen shows it, or "".
+std::string ClockText(const std::vector<std::string>& rows) {
+  std::smatch found;
+  static const std::regex kClock("[0-9] [0-9] : [0-9] [0-9]");
+  if (rows.size() < 12 || !std::regex_search(rows[11], found, kClock)) return "";
+  return found.str();
+}
+
+// Whether the tty of the pane has `flag` ("ixon", "-ixon") as stty shows it.
+bool PaneHasSetting(TmuxSession& session, const std::string& flag) {
+  std::string settings = RunCommand("stty -a < " + Quote(session.Display("#{pane_tty}")));
+  for (char& c : settings) {
+    if (c == '\n' || c == ';') c = ' ';
+  }
+  return Contains(" " + settings + " ", " " + flag + " ");
+}
+
+TEST(Terminal, TheRealSizeWinsOverLinesAndColumnsInTheEnvironment) {
+  // A shell that once ran at another size may have left these behind.
+  TemporaryDirectory home;
+  TemporaryDirectory reference_home;
+  GameRun run(80, 25, "", OwnHome(home.Path()) + " LINES=60 COLUMNS=200",
+              {{"qelvtar.rnd", PuzzleFile()}});
+  GameRun reference(80, 25, "", OwnHome(reference_home.Path()), {{"qelvtar.rnd", PuzzleFile()}});
+  TmuxSession& session = *run.session;
+  ASSERT_TRUE(reference.session->WaitForText("Type the Esc key to begin :"))
+      << Join(reference.session->Capture());
+  std::vector<std::string> title = reference.session->Capture();
+  EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) { return rows == title; }))
+      << Join(session.Capture());
+
+  // Resizes are measured too.
+  session.Resize(60, 20);
+  EXPECT_TRUE(session.WaitForText("60 x 20")) << Join(session.Capture());
+  session.Resize(80, 25);
+  EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) { return rows == title; }))
+      << Join(session.Capture());
+  EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+TEST(Terminal, CtrlSAndCtrlQAreKeysLikeAnyOther) {
+  TemporaryDirectory home;
+  GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60",
+              OwnHome(home.Path()) + " " + kNoSoundDevice,
+              {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}});
+  TmuxSession& session = *run.session;
+  ReachStartPrompt(session);
+  EXPECT_TRUE(PaneHasSetting(session, "-ixon"));
+
+  // The start prompt beeps at every key but F7: with no sound device each
+  // beep rings the bell, which shows the key arrived and the output flows.
+  std::filesystem::path output = run.directory.Path() / "terminal-output";
+  session.PipeOutput(output);
+  session.SendKeys({"C-s"});
+  EXPECT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "\a") == 1; }))
+      << "no beep for Ctrl-S";
+  session.SendKeys({"C-q"});
+  EXPECT_TRUE(Eventually([&] { return Occurrences(ReadFile(output), "\a") == 2; }))
+      << "no beep for Ctrl-Q";
+
+  // In play the screen goes on showing the time after a Ctrl-S.
+  session.SendKeys({"F7"});
+  ASSERT_TRUE(session.WaitForText("E a r t h   o r   M a r s")) << Join(session.Capture());
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return !ClockText(rows).empty();
+  })) << Join(session.Capture());
+  std::string before = ClockText(session.Capture());
+  session.SendKeys({"C-s"});
+  EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    std::string now = ClockText(rows);
+    return !now.empty() && now != before;
+  })) << Join(session.Capture());
+  bool top = Board(session.Capture()).find(U'█') < 3;
+  session.SendKeys({top ? "Up" : "Down"});
+  EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return CountField(rows) == CountText(1);
+  })) << Join(session.Capture());
+
+  // The terminal's flow control is back once the game has ended.
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
+  std::string screen = Join(session.Capture());
+  EXPECT_TRUE(Contains(screen, " ixon ")) << screen;
+  EXPECT_FALSE(Contains(screen, "-ixon")) << screen;
+  EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+TEST(Terminal, TerminalTypesAreUsedRefusedOrReplacedByTheirFamily) {
+  // This machine has the entries for xterm, screen and tmux, but surely
+  // none for the made-up names.
+  struct Case {
+    const char* term;
+    // Empty for a terminal that plays; otherwise what the refusal says.
+    const char* refusal;
+  } const cases[] = {
+      {"dumb", "talvorin: terminal type \"dumb\" cannot move the cursor (no cup)"},
+      {"nosuchterminal", "talvorin: cannot use terminal type \"nosuchterminal\""},
+      {"xterm-notinstalled", ""},
+      {"screen-madeup", ""},
+      {"tmux-madeup", ""},
+  };
+  std::vector<std::unique_ptr<TemporaryDirectory>> homes;
+  std::vector<std::unique_ptr<GameRun>> runs;
+  for (const Case& test : cases) {
+    homes.push_back(std::make_unique<TemporaryDirectory>());
+    runs.push_back(std::make_unique<GameRun>(80, 25, "echo STATUS=$status; sleep 60",
+                                             OwnHome(homes.back()->Path()) + " TERM=" + test.term,
+                                             GameRun::Files{{"qelvtar.rnd", PuzzleFile()}}));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].term);
+    TmuxSession& session = *runs[i]->session;
+    if (*cases[i].refusal != '\0') {
+      if (!session.WaitForText("STATUS=")) {
+        ADD_FAILURE() << "not refused:\n" << Join(session.Capture());
+        continue;
+      }
+      std::vector<std::string> rows = session.Capture();
+      EXPECT_EQ(Trimmed(rows.at(0)), cases[i].refusal) << Join(rows);
+      EXPECT_EQ(Trimmed(rows.at(1)), "STATUS=1") << Join(rows);
+      EXPECT_EQ(session.Display("#{alternate_on} #{cursor_flag}"), "0 1");
+    } else {
+      if (!session.WaitForText("Type the Esc key to begin :")) {
+        ADD_FAILURE() << "no title:\n" << Join(session.Capture());
+        continue;
+      }
+      // The family's entries here have eight colours, so none of the 256.
+      std::string styled = session.CaptureWithEscapes();
+      EXPECT_FALSE(Contains(styled, "38;5;")) << styled;
+      EXPECT_TRUE(Contains(styled, "44m")) << styled;
+      session.SendKeys({"Escape"});
+      EXPECT_TRUE(session.WaitForText("T y p e   < F 7 >   t o   s t a r t"))
+          << Join(session.Capture());
+    }
+    EXPECT_EQ(runs[i]->SanitizerReports(), "");
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Tests of the fatal signals: while installed, each one is only noted (the
 // test process lives on) and wakes a blocking read; the first one is kept;
-// other signals are left alone; and whatever was in place before, a handler,
-// the default or "ignore", is back once the object is gone.
+// one ignored before stays ignored; the file-size signal is ignored; other
+// signals are left alone; and whatever was in place before, a handler, the
+// default or "ignore", is back once the object is gone.
 #include "faces/signals/fatal_signals.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,19 +24,30 @@ namespace {
 
 struct NamedSignal {
   int number;
-  const char* name;
+  std::string name;
 };
 
-// The signals that end the game, written out here so that a change to the
-// set shows up as a failing test.
-constexpr NamedSignal kEnding[] = {
-    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+// The signals that end the game: every one whose default action ends the
+// process and that comes from outside it rather than from a fault of its
+// own. Written out here so that a change to the set shows up as a failing
+// test.
+std::vector<NamedSignal> EndingSignals() {
+  std::vector<NamedSignal> signals = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+      {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+      {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGPOLL, "SIGPOLL"},
+      {SIGPWR, "SIGPWR"},   {SIGSTKFLT, "SIGSTKFLT"}};
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) {
+    signals.push_back({n, "SIGRTMIN+" + std::to_string(n - SIGRTMIN)});
+  }
+  return signals;
+}
 
-// Signals the game leaves to their usual actions (the terminal's suspend and
-// resize among them).
+// Signals the game leaves to their usual actions: the terminal's suspend,
+// continue and resize among them.
 constexpr NamedSignal kLeftAlone[] = {
-    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGPIPE, "SIGPIPE"},   {SIGALRM, "SIGALRM"},
-    {SIGTSTP, "SIGTSTP"}, {SIGCONT, "SIGCONT"}, {SIGWINCH, "SIGWINCH"}, {SIGCHLD, "SIGCHLD"}};
+    {SIGTSTP, "SIGTSTP"},   {SIGCONT, "SIGCONT"}, {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
+    {SIGWINCH, "SIGWINCH"}, {SIGCHLD, "SIGCHLD"}, {SIGURG, "SIGURG"}};
 
 volatile std::sig_atomic_t earlier_handler_calls = 0;
 void EarlierHandler(int) {
@@ -60,8 +73,9 @@ void SetHandler(int signal_number, void (*handler)(int), int flags = 0) {
 class FatalSignalsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const NamedSignal& s : kEnding) StartAtDefault(s.number);
+    for (const NamedSignal& s : EndingSignals()) StartAtDefault(s.number);
     for (const NamedSignal& s : kLeftAlone) StartAtDefault(s.number);
+    StartAtDefault(SIGXFSZ);
     earlier_handler_calls = 0;
   }
   void TearDown() override {
@@ -78,7 +92,7 @@ class FatalSignalsTest : public ::testing::Test {
 };
 
 TEST_F(FatalSignalsTest, EachIsNotedAndDoesNotEndTheProcess) {
-  for (const NamedSignal& s : kEnding) {
+  for (const NamedSignal& s : EndingSignals()) {
     SCOPED_TRACE(s.name);
     FatalSignals signals;
     EXPECT_FALSE(signals.Pending());
@@ -110,7 +124,7 @@ TEST_F(FatalSignalsTest, InstallingClearsAnEarlierNote) {
 
 TEST_F(FatalSignalsTest, OnlyTheEndingSignalsAreCaught) {
   FatalSignals signals;
-  for (const NamedSignal& s : kEnding) {
+  for (const NamedSignal& s : EndingSignals()) {
     SCOPED_TRACE(s.name);
     struct sigaction action = ActionOf(s.number);
     EXPECT_NE(action.sa_handler, SIG_DFL);
@@ -163,6 +177,9 @@ TEST_F(FatalSignalsTest, TheEarlierActionsAreBackAfterwards) {
       {{SIGTERM, "SIGTERM with a plain handler"}, EarlierHandler, 0},
       {{SIGHUP, "SIGHUP ignored"}, SIG_IGN, 0},
       {{SIGQUIT, "SIGQUIT at its default"}, SIG_DFL, 0},
+      {{SIGUSR1, "SIGUSR1 at its default"}, SIG_DFL, 0},
+      {{SIGPIPE, "SIGPIPE ignored"}, SIG_IGN, 0},
+      {{SIGXFSZ, "SIGXFSZ with a handler"}, EarlierHandler, 0},
   };
   std::vector<struct sigaction> before;
   for (const auto& c : kCases) {
@@ -179,19 +196,37 @@ TEST_F(FatalSignalsTest, TheEarlierActionsAreBackAfterwards) {
   // The earlier handler really runs again.
   ASSERT_EQ(raise(SIGINT), 0);
   ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_EQ(earlier_handler_calls, 2);
+  ASSERT_EQ(raise(SIGXFSZ), 0);
+  EXPECT_EQ(earlier_handler_calls, 3);
 }
 
-TEST_F(FatalSignalsTest, AnIgnoredSignalIsNotedWhileInstalledAndIgnoredAgainAfter) {
-  SetHandler(SIGHUP, SIG_IGN);
+TEST_F(FatalSignalsTest, ASignalIgnoredBeforeStaysIgnored) {
+  // As nohup or a shell's background job hands them over: the player asked
+  // for these not to end the program.
+  for (const NamedSignal& s : EndingSignals()) {
+    SCOPED_TRACE(s.name);
+    SetHandler(s.number, SIG_IGN);
+    {
+      FatalSignals signals;
+      EXPECT_EQ(ActionOf(s.number).sa_handler, SIG_IGN);
+      // Ignored, so this neither ends the test process nor leaves a note.
+      ASSERT_EQ(raise(s.number), 0);
+      EXPECT_FALSE(signals.Pending());
+    }
+    EXPECT_EQ(ActionOf(s.number).sa_handler, SIG_IGN);
+  }
+}
+
+TEST_F(FatalSignalsTest, TheFileSizeSignalIsIgnoredWhileInstalled) {
+  // A write past the file-size limit then fails with EFBIG like any failed
+  // write, rather than ending the program with its temporary file left.
   {
     FatalSignals signals;
-    ASSERT_EQ(raise(SIGHUP), 0);
-    EXPECT_EQ(signals.PendingSignal(), SIGHUP);
+    EXPECT_EQ(ActionOf(SIGXFSZ).sa_handler, SIG_IGN);
+    ASSERT_EQ(raise(SIGXFSZ), 0);
+    EXPECT_FALSE(signals.Pending());
   }
-  EXPECT_EQ(ActionOf(SIGHUP).sa_handler, SIG_IGN);
-  // Ignored, so this does not end the test process.
-  ASSERT_EQ(raise(SIGHUP), 0);
+  EXPECT_EQ(ActionOf(SIGXFSZ).sa_handler, SIG_DFL);
 }
 
 TEST_F(FatalSignalsTest, OnlyOneAtATime) {

@@ -1,10 +1,12 @@
-// Signals at every stage of a game and a terminal that goes away under it:
-// each time the terminal is given back, the exit status names the signal,
-// the record files are whole, and the game never outlives its terminal.
+// Signals at every stage of a game, a stop and continue, and a terminal that
+// goes away under it: each time the terminal is given back, the exit status
+// names the signal, the record files are whole, and the game never outlives
+// its terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -31,6 +33,11 @@ GameRun::Files RecordedFiles() {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return text;
 }
 
 void StartPlaying(TmuxSession& session) {
@@ -158,21 +165,38 @@ void Arrive(GameRun& run, Stage stage) {
   }
 }
 
-// Every signal the game handles, each in a run of its own, at one stage.
-// The stages are separate tests so that ctest runs them side by side.
-void CheckEverySignalAt(Stage stage) {
-  const struct {
-    const char* name;
-    int number;
-  } signals[] = {
-      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+struct NamedSignal {
+  std::string name;
+  int number;
+};
+
+// The signals a player or a terminal sends most: each at every stage.
+std::vector<NamedSignal> CommonSignals() {
+  return {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+}
+
+// Every other signal whose default action would end the game at once: a
+// broken pipe, the timers, the CPU limit, the user signals, the rarer
+// system ones and the real-time signals.
+std::vector<NamedSignal> OtherEndingSignals() {
+  return {{"SIGPIPE", SIGPIPE},     {"SIGALRM", SIGALRM},   {"SIGUSR1", SIGUSR1},
+          {"SIGUSR2", SIGUSR2},     {"SIGXCPU", SIGXCPU},   {"SIGVTALRM", SIGVTALRM},
+          {"SIGPROF", SIGPROF},     {"SIGPOLL", SIGPOLL},   {"SIGPWR", SIGPWR},
+          {"SIGSTKFLT", SIGSTKFLT}, {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}};
+}
+
+// Each signal in a run of its own, at one stage. The stages are separate
+// tests so that ctest runs them side by side.
+void CheckSignalsAt(Stage stage, const std::vector<NamedSignal>& signals) {
+  std::vector<std::unique_ptr<TemporaryDirectory>> homes;
   std::vector<std::unique_ptr<GameRun>> runs;
-  for (std::size_t i = 0; i < std::size(signals); ++i) {
-    runs.push_back(std::make_unique<GameRun>(80, 25, "echo STATUS=$status; stty -a; sleep 60", "",
-                                             RecordedFiles()));
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    homes.push_back(std::make_unique<TemporaryDirectory>());
+    runs.push_back(std::make_unique<GameRun>(80, 25, "echo STATUS=$status; stty -a; sleep 60",
+                                             OwnHome(homes.back()->Path()), RecordedFiles()));
   }
   Prepare(runs, stage);
-  for (std::size_t i = 0; i < std::size(signals); ++i) {
+  for (std::size_t i = 0; i < signals.size(); ++i) {
     SCOPED_TRACE(signals[i].name);
     GameRun& run = *runs[i];
     TmuxSession& session = *run.session;
@@ -199,6 +223,10 @@ void CheckEverySignalAt(Stage stage) {
   }
 }
 
+void CheckEverySignalAt(Stage stage) {
+  CheckSignalsAt(stage, CommonSignals());
+}
+
 TEST(Signals, AtTheTitle) {
   CheckEverySignalAt(Stage::Title);
 }
@@ -217,6 +245,61 @@ TEST(Signals, DuringTheCelebration) {
 TEST(Signals, AtThePlayAgainQuestion) {
   CheckEverySignalAt(Stage::Question);
 }
+TEST(Signals, EveryOtherEndingSignalDuringPlay) {
+  CheckSignalsAt(Stage::Play, OtherEndingSignals());
+}
+
+// A launcher that runs the game with `setup` done first in a shell of its
+// own: `exec "$0"` runs the binary that follows.
+std::string ShellFirst(const std::string& setup) {
+  return "sh -c " + Quote(setup + "; exec \"$0\"");
+}
+
+TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
+  // As nohup leaves them: ignored before the game starts. SIGXFSZ the game
+  // ignores in any case.
+  TemporaryDirectory home;
+  GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60",
+              OwnHome(home.Path()) + " " + ShellFirst("trap '' HUP USR1"), RecordedFiles());
+  TmuxSession& session = *run.session;
+  ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
+  int game = ChildOf(session.PanePid());
+  ASSERT_GT(game, 0);
+  for (int ignored : {SIGHUP, SIGUSR1, SIGXFSZ}) ASSERT_EQ(kill(game, ignored), 0);
+  // The game plays on.
+  session.SendKeys({"Escape"});
+  EXPECT_TRUE(session.WaitForText("T y p e   < F 7 >   t o   s t a r t"))
+      << Join(session.Capture());
+  EXPECT_FALSE(Contains(Join(session.Capture()), "STATUS=")) << Join(session.Capture());
+  // A signal that was not ignored still ends it.
+  ASSERT_EQ(kill(game, SIGTERM), 0);
+  EXPECT_TRUE(session.WaitForText("STATUS=" + std::to_string(128 + SIGTERM) + "\n"))
+      << Join(session.Capture());
+  EXPECT_EQ(session.Display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+  EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+TEST(Signals, AWriteBeyondTheFileSizeLimitFailsLikeAnyWrite) {
+  // An empty folder: the game writes its puzzle file of some 9 KB there,
+  // and the limit allows one 1 KB block.
+  TemporaryDirectory home;
+  GameRun run(80, 25, "echo STATUS=$status; sleep 60",
+              OwnHome(home.Path()) + " " + ShellFirst("ulimit -f 1"));
+  TmuxSession& session = *run.session;
+  ASSERT_TRUE(session.WaitForText("STATUS=")) << Join(session.Capture());
+  std::vector<std::string> rows = session.Capture();
+  // One line on stderr, then the status.
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0].rfind("talvorin: ", 0), 0u) << Join(rows);
+  EXPECT_TRUE(Contains(rows[0], "File too large")) << Join(rows);
+  EXPECT_EQ(Trimmed(rows[1]), "STATUS=1") << Join(rows);
+  EXPECT_EQ(session.Display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+  for (const auto& entry : std::filesystem::directory_iterator(run.directory.Path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name;
+  }
+  EXPECT_EQ(run.SanitizerReports(), "");
+}
 
 bool Gone(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -231,30 +314,238 @@ bool GoneWithin(int pid, std::chrono::seconds limit) {
   return Eventually([&] { return Gone(pid); }, limit);
 }
 
-TEST(LostTerminal, TheGameEndsWhenItsTerminalGoesAway) {
-  // "setsid" runs the game in a session of its own: the terminal's hangup
-  // sends it no signal, and only its dead input can tell it to stop.
+// For `environment`: tones that take five times their length (the disk
+// driver writing nowhere, slowly), so that a test surely acts while one
+// plays.
+const char* const kSlowTones =
+    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=50";
+
+// A game whose end is written down by the shell that started it: its exit
+// status and everything it wrote to stderr. The shell traps the hang-up,
+// so it outlives its terminal; the game gets the hang-up's default action
+// all the same, as a trapped signal is reset in a child.
+struct WatchedGame {
+  TemporaryDirectory directory;
+  TemporaryDirectory home;
+  std::unique_ptr<TmuxSession> session;
+
+  explicit WatchedGame(const std::string& environment) {
+    for (const auto& [name, bytes] : RecordedFiles()) {
+      std::ofstream file(directory.Path() / name, std::ios::binary);
+      file << bytes;
+    }
+    session = std::make_unique<TmuxSession>(
+        "trap : HUP; " + GameCommand(directory.Path(), OwnHome(home.Path()) + " " + environment) +
+            " 2>stderr.txt; echo $? >status.txt",
+        80, 25);
+  }
+  // The exit status once the shell has written it.
+  std::optional<int> Status() const {
+    std::string text = ReadFile(directory.Path() / "status.txt");
+    if (text.empty() || text.back() != '\n') return std::nullopt;
+    return std::stoi(text);
+  }
+};
+
+enum class LostAt { IdlePlay, StartTone, Celebration };
+
+// Whether the play page's clock shows a time from 00:01 to 00:09.
+bool ClockInFirstSeconds(const std::vector<std::string>& rows) {
+  if (rows.size() < 12) return false;
+  std::size_t at = rows[11].find("0 0 : 0 ");
+  return at != std::string::npos && at + 8 < rows[11].size() && rows[11][at + 8] >= '1' &&
+         rows[11][at + 8] <= '9';
+}
+
+// The terminal goes away under the game at one moment of a game, four ways:
+// the pane or the whole window closed, with the game in the terminal's
+// session (which sends it a hang-up too) or, under setsid, in a session of
+// its own (where only its dead input tells it). Each time the game ends of
+// itself, with nothing on stderr, status 1 for the lost terminal (or the
+// hang-up's 129, whichever it noticed first) and its records whole.
+void CheckLostTerminalAt(LostAt moment) {
   struct Case {
     const char* name;
     const char* kill_command;
-    const char* launcher;
-  } const cases[] = {{"pane killed", "kill-pane", ""},
-                     {"window killed", "kill-window", ""},
-                     {"pane killed, no hangup signal", "kill-pane", "setsid"},
-                     {"window killed, no hangup signal", "kill-window", "setsid"}};
+    bool own_session;
+  } const cases[] = {{"pane killed", "kill-pane", false},
+                     {"window killed", "kill-window", false},
+                     {"pane killed, no hangup signal", "kill-pane", true},
+                     {"window killed, no hangup signal", "kill-window", true}};
+  std::vector<std::unique_ptr<WatchedGame>> runs;
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    GameRun run(80, 25, "", test.launcher, RecordedFiles());
-    TmuxSession& session = *run.session;
-    StartPlaying(session);
-    int game = ChildOf(session.PanePid());
-    ASSERT_GT(game, 0);
-    RunCommand("tmux -S " + Quote(session.Display("#{socket_path}")) + " " + test.kill_command +
+    std::string environment = moment == LostAt::StartTone ? kSlowTones : "";
+    if (test.own_session) environment += " setsid";
+    runs.push_back(std::make_unique<WatchedGame>(environment));
+  }
+  std::vector<int> games;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    TmuxSession& session = *runs[i]->session;
+    switch (moment) {
+      case LostAt::IdlePlay:
+        // Once the clock runs, the tones of the start are over and the
+        // next frame flash is a quarter minute away.
+        StartPlaying(session);
+        Require(session, session.WaitFor(ClockInFirstSeconds), "no clock");
+        break;
+      case LostAt::StartTone:
+        // The prompt shows while its tone plays on for some two seconds.
+        ReachStartPrompt(session);
+        break;
+      case LostAt::Celebration:
+        // The board is read once the clock runs: by then the blank is shown.
+        StartPlaying(session);
+        Require(session, session.WaitFor(ClockInFirstSeconds), "no clock");
+        SolveOnScreen(session);
+        Require(session, session.WaitFor([](const std::vector<std::string>& rows) {
+          return Board(rows).substr(0, 5) == U"PLANE";
+        }),
+                "not solved");
+        break;
+    }
+    games.push_back(ChildOf(session.PanePid()));
+    ASSERT_GT(games.back(), 0);
+    RunCommand("tmux -S " + Quote(session.Display("#{socket_path}")) + " " + cases[i].kill_command +
                " -t game 2>&1");
-    EXPECT_TRUE(GoneWithin(game, std::chrono::seconds(10)));
-    if (!Gone(game)) kill(game, SIGKILL);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    WatchedGame& run = *runs[i];
+    EXPECT_TRUE(GoneWithin(games[i], std::chrono::seconds(10)));
+    if (!Gone(games[i])) kill(games[i], SIGKILL);
+    std::optional<int> status;
+    EXPECT_TRUE(Eventually([&] { return (status = run.Status()).has_value(); }));
+    if (cases[i].own_session) {
+      EXPECT_EQ(status, 1);
+    } else {
+      EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status.value_or(-1);
+    }
+    EXPECT_EQ(ReadFile(run.directory.Path() / "stderr.txt"), "");
     EXPECT_TRUE(SpeedWhole(ReadFile(run.directory.Path() / "qelvtar.spd")));
     EXPECT_TRUE(MovesWhole(ReadFile(run.directory.Path() / "qelvtar.mov")));
+    EXPECT_EQ(SanitizerReportsIn(run.directory.Path()), "");
+  }
+}
+
+TEST(LostTerminal, TheGameEndsWhenItsTerminalGoesAway) {
+  CheckLostTerminalAt(LostAt::IdlePlay);
+}
+TEST(LostTerminal, DuringTheStartTone) {
+  CheckLostTerminalAt(LostAt::StartTone);
+}
+TEST(LostTerminal, DuringTheCelebration) {
+  CheckLostTerminalAt(LostAt::Celebration);
+}
+
+// The game started from an interactive shell with job control, as a player
+// starts it, so that it can be stopped and brought back with fg.
+struct ShellGame {
+  TemporaryDirectory directory;
+  TemporaryDirectory home;
+  std::unique_ptr<TmuxSession> session;
+
+  ShellGame() {
+    for (const auto& [name, bytes] : RecordedFiles()) {
+      std::ofstream file(directory.Path() / name, std::ios::binary);
+      file << bytes;
+    }
+    session = std::make_unique<TmuxSession>(
+        "cd " + Quote(directory.Path().string()) + " && exec env " + OwnHome(home.Path()) +
+            " HISTFILE=/dev/null PS1='shell$ ' bash --norc --noprofile -i",
+        80, 25);
+    Require(*session, session->WaitForText("shell$ "), "no shell prompt");
+    // The game alone: the rest of a list would run on while it is stopped.
+    session->SendText(GameCommand(directory.Path(), OwnHome(home.Path())));
+    session->SendKeys({"Enter"});
+  }
+};
+
+// Whether the shell has taken the terminal back after stopping the game: a
+// prompt below the line that reports the stop.
+bool ShellReportsTheStop(const std::vector<std::string>& rows) {
+  bool stopped = false;
+  for (const std::string& row : rows) {
+    if (Contains(row, "Stopped")) stopped = true;
+    if (stopped && row.rfind("shell$ ", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The terminal settings the tty of the pane has now, as stty shows them.
+std::string TerminalSettings(TmuxSession& session) {
+  return RunCommand("stty -a < " + Quote(session.Display("#{pane_tty}")));
+}
+
+// Whether `settings` (stty -a) shows `flag` on ("icanon") or off ("-icanon").
+bool HasSetting(const std::string& settings, const std::string& flag) {
+  std::string spaced = settings;
+  for (char& c : spaced) {
+    if (c == '\n' || c == ';') c = ' ';
+  }
+  return Contains(" " + spaced + " ", " " + flag + " ");
+}
+
+// The game stopped in the middle of play and brought back with fg: by the
+// terminal's suspend key, which curses handles itself, or by SIGSTOP from
+// another process, where the game learns of it only from the SIGCONT that
+// fg sends. Meanwhile the shell has had the terminal in its own modes and
+// written over the page. Back in the game, the terminal is in the game's
+// modes again, the whole page is as it was, and an arrow makes its move.
+TEST(StopAndContinue, TheGameTakesItsTerminalBackAndRepaintsThePage) {
+  struct Case {
+    const char* name;
+    bool suspend_key;
+  } const cases[] = {{"Ctrl-Z", true}, {"SIGSTOP from another process", false}};
+  std::vector<std::unique_ptr<ShellGame>> runs;
+  for (std::size_t i = 0; i < std::size(cases); ++i) runs.push_back(std::make_unique<ShellGame>());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    TmuxSession& session = *runs[i]->session;
+    StartPlaying(session);
+    ASSERT_TRUE(session.WaitForText("0 0 : 0")) << Join(session.Capture());
+    std::vector<std::string> page = session.Capture();
+    std::u32string board = Board(page);
+    bool top = board.find(U'█') < 3;
+    int game = ChildOf(session.PanePid());
+    ASSERT_GT(game, 0);
+
+    if (cases[i].suspend_key) {
+      session.SendKeys({"C-z"});
+    } else {
+      ASSERT_EQ(kill(game, SIGSTOP), 0);
+    }
+    ASSERT_TRUE(session.WaitFor(ShellReportsTheStop)) << Join(session.Capture());
+    session.SendText("fg");
+    session.SendKeys({"Enter"});
+
+    // The page comes back whole; the clock's row may have moved on.
+    EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      if (rows.size() != page.size()) return false;
+      for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (row != 11 && rows[row] != page[row]) return false;
+      }
+      return true;
+    })) << Join(session.Capture());
+    std::string settings = TerminalSettings(session);
+    EXPECT_TRUE(HasSetting(settings, "-icanon")) << settings;
+    EXPECT_TRUE(HasSetting(settings, "-echo")) << settings;
+    EXPECT_TRUE(HasSetting(settings, "-ixon")) << settings;
+    EXPECT_EQ(session.Display("#{keypad_cursor_flag} #{keypad_flag}"), "1 1");
+
+    session.SendKeys({top ? "Up" : "Down"});
+    EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      return CountField(rows) == CountText(1);
+    })) << Join(session.Capture());
+
+    // Esc ends the game, and the shell has its own modes back.
+    session.SendKeys({"Escape"});
+    EXPECT_TRUE(Eventually([&] { return session.Display("#{alternate_on}") == "0"; }));
+    session.SendText("echo STATUS=$?; stty -a");
+    session.SendKeys({"Enter"});
+    EXPECT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
+    EXPECT_TRUE(session.WaitForText(" icanon ")) << Join(session.Capture());
+    EXPECT_EQ(SanitizerReportsIn(runs[i]->directory.Path()), "");
   }
 }
 
