@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,12 @@ void Require(TmuxSession& session, bool shown, const std::string& what) {
 // move starts the celebration.
 void SolveOnScreen(TmuxSession& session) {
   std::string board;
-  for (char32_t c : Board(session.Capture())) board += c == U'█' ? '#' : static_cast<char>(c);
+  // The starting board is drawn cell by cell: wait until its blank is there.
+  session.WaitFor([&](const std::vector<std::string>& rows) {
+    board.clear();
+    for (char32_t c : Board(rows)) board += c == U'█' ? '#' : static_cast<char>(c);
+    return std::count(board.begin(), board.end(), '#') == 1;
+  });
   std::optional<std::vector<Arrow>> arrows = Solve(board, "PLANE#", '#');
   if (!arrows) throw std::runtime_error("unsolvable board " + board);
   int made = 0;

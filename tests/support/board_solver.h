@@ -20,7 +20,9 @@ enum class Arrow { Up, Down, Left, Right };
 // `board` holds the six cells in reading order with `blank` for the empty
 // one. Each arrow moves the letter opposite it into the blank, so the blank
 // itself goes the other way: Up moves the blank down, Left moves it right.
+// A board without its blank allows no move.
 inline std::optional<std::string> AfterArrow(const std::string& board, char blank, Arrow arrow) {
+  if (board.size() != 6 || board.find(blank) == std::string::npos) return std::nullopt;
   int at = static_cast<int>(board.find(blank));
   int row = at / 3;
   int column = at % 3;
@@ -76,7 +78,7 @@ inline const char* ArrowKeyName(Arrow arrow) {
 }
 
 // The arrows from `start` to `target`, fewest first; nothing when the
-// target cannot be reached.
+// target cannot be reached (a board read before its blank was drawn, say).
 inline std::optional<std::vector<Arrow>> Solve(const std::string& start, const std::string& target,
                                                char blank) {
   std::map<std::string, std::pair<std::string, Arrow>> came_from;
