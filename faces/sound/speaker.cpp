@@ -2,7 +2,9 @@
 // tone ahead of the sound, and the same timing on the steady clock in silence
 // when no device can be had or the device stops taking samples. The device is
 // opened and closed on threads of their own, so that a driver that never
-// comes back costs the game at most a fraction of a second.
+// comes back costs the game at most a fraction of a second; and the device
+// rests while nothing is queued, so that an idle game costs no more with
+// sound than without.
 #include "faces/sound/speaker.h"
 
 #include <SDL.h>
@@ -86,8 +88,9 @@ struct Shared {
   // Guarded by `lock` once the device plays.
   ToneSynth synth;
   bool closing = false;
-  // Samples rendered after the queue ran out before the sound has left the
-  // device; what Drain waits for.
+  bool resting = false;  // the callback sleeps until a tone is queued
+  // Samples rendered after the queue ran out before the callback rests; the
+  // same tail Drain waits for.
   int64_t tail_samples = 0;
 
   // Written by the opening thread before it reports back, read after.
@@ -98,10 +101,25 @@ struct Shared {
 // SDL logs to stderr unless told otherwise, and stderr is the game's screen.
 void DropLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
-// Runs on SDL's audio thread under the device lock; does nothing but render.
+bool NothingToPlay(const Shared& shared) {
+  const ToneSynth& synth = shared.synth;
+  return synth.current == synth.tones.size() &&
+         synth.rendered - synth.emptied_at >= shared.tail_samples;
+}
+
+// Runs on SDL's audio thread. Once the queue has run out and its tail has
+// left, the callback sleeps until the next tone: the device rests. (SDL 2
+// goes on waking a paused device's thread for every buffer, so pausing it
+// would not let an idle game sleep.) SDL holds the device's own lock
+// meanwhile, so a close wakes the callback before it calls SDL.
 void FillAudio(void* userdata, Uint8* stream, int length) {
   Shared& shared = *static_cast<Shared*>(userdata);
-  std::lock_guard<std::mutex> lock(shared.lock);
+  std::unique_lock<std::mutex> lock(shared.lock);
+  if (!shared.closing && NothingToPlay(shared)) {
+    shared.resting = true;
+    shared.wake.wait(lock, [&shared] { return shared.closing || !NothingToPlay(shared); });
+    shared.resting = false;
+  }
   RenderSamples(shared.synth, reinterpret_cast<float*>(stream),
                 static_cast<std::size_t>(length) / sizeof(float));
 }
@@ -364,6 +382,8 @@ struct Speaker::Impl {
   // Waits until every tone before `serial` has finished playing (and, with
   // `tail_samples`, that many samples more have been rendered after the queue
   // ran out), or until `limit`. Goes silent if the device stalls meanwhile.
+  // The callback rests only once all that holds, so a resting device is never
+  // waited for here and cannot pass for a stalled one.
   void WaitForSerial(int64_t serial, int64_t tail_samples, Clock::time_point limit) {
     int64_t seen_rendered = -1;
     Clock::time_point seen_at = Clock::now();
@@ -472,6 +492,12 @@ void Speaker::Close() {
 
 bool Speaker::Audible() const {
   return impl_->mode == Impl::Mode::kAudible;
+}
+
+bool Speaker::Resting() const {
+  if (impl_->mode != Impl::Mode::kAudible) return false;
+  std::lock_guard<std::mutex> lock(impl_->shared->lock);
+  return impl_->shared->resting;
 }
 
 }  // namespace talvorin

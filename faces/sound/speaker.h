@@ -37,6 +37,10 @@ class Speaker {
   // Closes the device without draining (for an exit on a signal).
   void Close();
   bool Audible() const;
+  // Whether the device is open but asleep until the next tone: nothing is
+  // queued and the last sound has left, so an idle game costs no more with a
+  // device than without one.
+  bool Resting() const;
 
  private:
   struct Impl;

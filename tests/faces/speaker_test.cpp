@@ -1,7 +1,8 @@
 // Tests of the speaker through SDL: the disk driver's raw output measured for
-// frequency, length and gaps, the silent schedule used when there is no
-// device or the device stalls, and devices that block as they open or close
-// (a FIFO nobody reads), run in a child process under a watchdog.
+// frequency, length and gaps, the device resting while nothing is queued, the
+// silent schedule used when there is no device or the device stalls, and
+// devices that block as they open or close (a FIFO nobody reads), run in a
+// child process under a watchdog.
 #include "faces/sound/speaker.h"
 
 #include <fcntl.h>
@@ -366,6 +367,55 @@ TEST(SpeakerOnDisk, CloseCutsTheSoundButKeepsTheSchedule) {
     EXPECT_EQ(log.bells, 1);
   }
   EXPECT_LT(CountSounding(disk.Samples()), kRate / 2) << "the close did not cut the tone";
+}
+
+TEST(SpeakerOnDisk, RestsWhileNothingIsQueuedAndPlaysAgainForTheNextTone) {
+  DiskDevice disk("rest");
+  HookLog log;
+  std::uintmax_t rested_size = 0;
+  {
+    Speaker speaker(log.Hooks());
+    ASSERT_TRUE(speaker.Audible());
+    ASSERT_TRUE(PollFor([&speaker] { return speaker.Resting(); }))
+        << "a device with nothing to play never rested";
+    rested_size = std::filesystem::file_size(disk.path);
+    // Longer than a stall takes to notice: a resting device must not pass for
+    // a stalled one when the next tones come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(speaker.Resting());
+    EXPECT_EQ(std::filesystem::file_size(disk.path), rested_size)
+        << "the resting device went on writing samples";
+
+    speaker.Tone(440, 4);
+    speaker.Tone(660, 9);  // returns as this begins; long enough to be playing still below
+    EXPECT_FALSE(speaker.Resting()) << "resting with a tone still playing";
+    speaker.Drain(5);
+    EXPECT_TRUE(speaker.Audible()) << "the rest was taken for a stall";
+    ASSERT_TRUE(PollFor([&speaker] { return speaker.Resting(); })) << "no rest after the tones";
+    speaker.Tone(880, 2);
+    speaker.Drain(5);
+    EXPECT_TRUE(speaker.Audible());
+    EXPECT_EQ(log.bells, 0);
+  }
+  const std::vector<float> all = disk.Samples();
+  ASSERT_GE(all.size() * sizeof(float), rested_size);
+  const std::vector<float> samples(all.begin() + static_cast<std::ptrdiff_t>(rested_size / 4),
+                                   all.end());
+  const std::vector<int64_t> ends = ExpectedEnds({{440, 4}, {660, 9}});
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+  ASSERT_NE(first, samples.end()) << "nothing was played after the rest";
+  const int64_t begin = first - samples.begin();
+  EXPECT_NEAR(MeasureFrequency(samples, begin + 24, begin + ends[0] - 24), 440, 440 * 0.005);
+  EXPECT_NEAR(MeasureFrequency(samples, begin + ends[0] + 24, begin + ends[1] - 24), 660,
+              660 * 0.005);
+  const auto after = std::find_if(samples.begin() + begin + ends[1] + kFadeSamples, samples.end(),
+                                  [](float x) { return x != 0; });
+  ASSERT_NE(after, samples.end()) << "nothing was played after the second rest";
+  const int64_t third = after - samples.begin();
+  const int64_t third_length = ExpectedEnds({{880, 2}})[0];
+  EXPECT_NEAR(MeasureFrequency(samples, third + 24, third + third_length - 24), 880, 880 * 0.005);
+  EXPECT_NEAR(CountSounding(samples), ends[1] + third_length, 0.01 * (ends[1] + third_length))
+      << "the tones after the rests lost or gained length";
 }
 
 TEST(SpeakerOnDisk, AStalledDeviceFallsBackToSilence) {
