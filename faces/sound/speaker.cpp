@@ -1,15 +1,29 @@
 // The speaker: SDL's audio subsystem fed from the tone synthesis, paced one
 // tone ahead of the sound, and the same timing on the steady clock in silence
-// when no device can be had or the device stops taking samples.
+// when no device can be had or the device stops taking samples. The device is
+// opened and closed on threads of their own, so that a driver that never
+// comes back costs the game at most a fraction of a second; and the device
+// rests while nothing is queued, so that an idle game costs no more with
+// sound than without.
 #include "faces/sound/speaker.h"
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "faces/sound/tone_synth.h"
 
@@ -26,6 +40,10 @@ constexpr double kBeepTicks = 0.25 * kTicksPerSecond;
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // A device whose callback makes no progress this long is taken to be dead.
 constexpr auto kStallTime = std::chrono::milliseconds(500);
+// How long the game waits for the device to open or to close before it gives
+// the device up and goes on in silence.
+constexpr auto kOpenPatience = std::chrono::milliseconds(400);
+constexpr auto kClosePatience = std::chrono::milliseconds(400);
 constexpr double kFinalDrainSeconds = 2.0;
 // Buffers rendered after the last tone before the sound has left the device.
 constexpr int kTailBuffers = 2;
@@ -51,25 +69,213 @@ class QuietStderr {
   int saved_;
 };
 
-// Holds SDL's lock for one device; the audio callback runs under the same lock.
-class AudioLock {
- public:
-  explicit AudioLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
-  ~AudioLock() { SDL_UnlockAudioDevice(device_); }
-  AudioLock(const AudioLock&) = delete;
-  AudioLock& operator=(const AudioLock&) = delete;
+// SDL's audio subsystem is started, opened, closed and quit by one thread at a
+// time. A thread left behind in a driver keeps this locked, and a later
+// speaker then gives its device up as well. Never destroyed, so that a thread
+// still holding it at the process exit cannot meet a destroyed mutex.
+std::mutex& SdlAudioMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 
- private:
-  SDL_AudioDeviceID device_;
+// What the game thread, SDL's audio thread and the threads that open and close
+// the device share. It is held by shared ownership: a thread left behind in a
+// driver keeps it alive for as long as it or SDL's audio thread may use it.
+struct Shared {
+  std::mutex lock;
+  // Signalled when a tone is queued or the device is closing.
+  std::condition_variable wake;
+  // Guarded by `lock` once the device plays.
+  ToneSynth synth;
+  bool closing = false;
+  bool resting = false;  // the callback sleeps until a tone is queued
+  // Samples rendered after the queue ran out before the callback rests; the
+  // same tail Drain waits for.
+  int64_t tail_samples = 0;
+
+  // Written by the opening thread before it reports back, read after.
+  bool audio_started = false;  // SDL's audio subsystem is ours to quit
+  SDL_AudioDeviceID device = 0;
 };
 
 // SDL logs to stderr unless told otherwise, and stderr is the game's screen.
 void DropLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
-// Runs on SDL's audio thread under the device lock; does nothing but render.
+bool NothingToPlay(const Shared& shared) {
+  const ToneSynth& synth = shared.synth;
+  return synth.current == synth.tones.size() &&
+         synth.rendered - synth.emptied_at >= shared.tail_samples;
+}
+
+// Runs on SDL's audio thread. Once the queue has run out and its tail has
+// left, the callback sleeps until the next tone: the device rests. (SDL 2
+// goes on waking a paused device's thread for every buffer, so pausing it
+// would not let an idle game sleep.) SDL holds the device's own lock
+// meanwhile, so a close wakes the callback before it calls SDL.
 void FillAudio(void* userdata, Uint8* stream, int length) {
-  RenderSamples(*static_cast<ToneSynth*>(userdata), reinterpret_cast<float*>(stream),
+  Shared& shared = *static_cast<Shared*>(userdata);
+  std::unique_lock<std::mutex> lock(shared.lock);
+  if (!shared.closing && NothingToPlay(shared)) {
+    shared.resting = true;
+    shared.wake.wait(lock, [&shared] { return shared.closing || !NothingToPlay(shared); });
+    shared.resting = false;
+  }
+  RenderSamples(shared.synth, reinterpret_cast<float*>(stream),
                 static_cast<std::size_t>(length) / sizeof(float));
+}
+
+// Starts SDL's audio and opens the default device, playing. Runs on a thread
+// of its own: a driver may block here for as long as it likes.
+void OpenDevice(Shared& shared) {
+  std::lock_guard<std::mutex> sdl(SdlAudioMutex());
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALVORIN");
+  SDL_LogSetOutputFunction(DropLogMessage, nullptr);
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) return;
+  shared.audio_started = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kRequestedRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = FillAudio;
+  wanted.userdata = &shared;
+  SDL_AudioSpec obtained{};
+  shared.device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (shared.device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    shared.audio_started = false;
+    return;
+  }
+  {
+    // The device starts paused, so the callback cannot see the synth yet.
+    std::lock_guard<std::mutex> lock(shared.lock);
+    shared.synth = MakeToneSynth(obtained.freq);
+    shared.tail_samples = static_cast<int64_t>(kTailBuffers) * obtained.samples;
+  }
+  SDL_PauseAudioDevice(shared.device, 0);
+}
+
+// Closes the device and quits SDL's audio. May block in a driver that never
+// comes back, so it too runs on a thread of its own.
+void CloseDevice(Shared& shared) {
+  {
+    std::lock_guard<std::mutex> lock(shared.lock);
+    shared.closing = true;
+  }
+  shared.wake.notify_all();
+  std::lock_guard<std::mutex> sdl(SdlAudioMutex());
+  if (shared.device != 0) SDL_CloseAudioDevice(shared.device);
+  if (shared.audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  shared.device = 0;
+  shared.audio_started = false;
+}
+
+enum class Errand {
+  kDone,        // finished in time
+  kLeftBehind,  // still running; left to finish, or never to, by itself
+  kNoThread,    // no thread could be started, and nothing ran
+};
+
+// What an errand's thread and the thread that sent it share.
+struct ErrandState {
+  std::function<void()> work;
+  std::function<void()> left_behind;
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
+  bool given_up = false;
+};
+
+int RunErrand(void* data) {
+  const auto handle = static_cast<std::shared_ptr<ErrandState>*>(data);
+  const std::shared_ptr<ErrandState> state = std::move(*handle);
+  delete handle;
+  state->work();
+  bool given_up = false;
+  {
+    std::lock_guard<std::mutex> lock(state->lock);
+    state->done = true;
+    given_up = state->given_up;
+  }
+  state->finished.notify_all();
+  if (given_up && state->left_behind) state->left_behind();
+  return 0;
+}
+
+// Runs `work` on a thread of its own and waits at most `patience` for it. A
+// thread left behind runs `left_behind` once `work` returns, instead of
+// reporting back; both must own what they use. The thread is one of SDL's:
+// SDL frees what it keeps for a thread only for its own threads, and they
+// leave the game's signals to the game's thread.
+Errand RunWithPatience(const char* name, std::function<void()> work,
+                       std::function<void()> left_behind, Clock::duration patience) {
+  const auto state = std::make_shared<ErrandState>();
+  state->work = std::move(work);
+  state->left_behind = std::move(left_behind);
+  auto* handle = new std::shared_ptr<ErrandState>(state);
+  SDL_Thread* thread = SDL_CreateThread(RunErrand, name, handle);
+  if (thread == nullptr) {
+    delete handle;
+    return Errand::kNoThread;
+  }
+  std::unique_lock<std::mutex> lock(state->lock);
+  if (state->finished.wait_for(lock, patience, [&state] { return state->done; })) {
+    lock.unlock();
+    SDL_WaitThread(thread, nullptr);
+    return Errand::kDone;
+  }
+  state->given_up = true;
+  lock.unlock();
+  SDL_DetachThread(thread);
+  return Errand::kLeftBehind;
+}
+
+// When a close is given up, SDL's audio thread may be stuck writing to its
+// driver's descriptor (a disk driver writing to a FIFO nobody reads). Its
+// further writes, and the process exit's flush of the driver's buffered
+// stream, would block on that descriptor as well. Pointing the descriptor at
+// /dev/null lets those through; the stuck write itself stays stuck until the
+// process ends.
+void ReleaseStuckWrites() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.rfind("SDLAudio", 0) != 0) continue;
+    std::ifstream syscall(task.path() / "syscall");
+    long number = -1;
+    std::string argument;
+    if (!(syscall >> number >> argument) || (number != SYS_write && number != SYS_writev)) continue;
+    const long fd = std::strtol(argument.c_str(), nullptr, 16);
+    if (fd <= STDERR_FILENO || fd > INT_MAX) continue;
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0) return;
+    dup2(null_fd, static_cast<int>(fd));
+    close(null_fd);
+  }
+#endif
+}
+
+// Closes the device on a thread of its own and waits a fraction of a second
+// for it; a close still not done then is left to its thread, and the process
+// exit ends it.
+void CloseWithPatience(const std::shared_ptr<Shared>& shared) {
+  QuietStderr quiet;
+  switch (RunWithPatience(
+      "SpeakerClose", [shared] { CloseDevice(*shared); }, {}, kClosePatience)) {
+    case Errand::kDone:
+      return;
+    case Errand::kLeftBehind:
+      ReleaseStuckWrites();
+      return;
+    case Errand::kNoThread:
+      // SDL's audio thread must not outlive the state it calls into.
+      CloseDevice(*shared);
+      return;
+  }
 }
 
 Clock::duration SecondsToDuration(double seconds) {
@@ -100,49 +306,42 @@ struct Speaker::Impl {
 
   Hooks hooks;
   Mode mode = Mode::kSilent;
-  bool audio_started = false;  // SDL's audio subsystem is ours to quit
-  SDL_AudioDeviceID device = 0;
-  int buffer_samples = kBufferSamples;
-  ToneSynth synth;  // shared with the audio callback under the device lock
-  int64_t rendered_at_stall = 0;
+  // The open device's state; null when there is none (or it was given up
+  // while opening, and the opening thread owns it).
+  std::shared_ptr<Shared> shared;
   // When the last tone scheduled in silence ends.
   Clock::time_point schedule_end{};
 
   void Open() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALVORIN");
-    SDL_LogSetOutputFunction(DropLogMessage, nullptr);
     QuietStderr quiet;
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) return;
-    audio_started = true;
-    SDL_AudioSpec wanted{};
-    wanted.freq = kRequestedRate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 1;
-    wanted.samples = kBufferSamples;
-    wanted.callback = FillAudio;
-    wanted.userdata = &synth;
-    SDL_AudioSpec obtained{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      audio_started = false;
-      return;
-    }
-    // The device starts paused, so the callback cannot see the synth yet.
-    synth = MakeToneSynth(obtained.freq);
-    buffer_samples = obtained.samples;
+    auto opening = std::make_shared<Shared>();
+    // Without a thread of its own the device is not worth the risk of a
+    // driver that blocks: the game stays silent.
+    const Errand errand = RunWithPatience(
+        "SpeakerOpen", [opening] { OpenDevice(*opening); },
+        [opening] { CloseWithPatience(opening); }, kOpenPatience);
+    if (errand != Errand::kDone || opening->device == 0) return;
+    shared = std::move(opening);
     mode = Mode::kAudible;
-    SDL_PauseAudioDevice(device, 0);
+  }
+
+  int64_t QueueToneForDevice(int frequency, double ticks) {
+    int64_t serial = 0;
+    {
+      std::lock_guard<std::mutex> lock(shared->lock);
+      serial = QueueTone(shared->synth, frequency, ticks);
+    }
+    shared->wake.notify_all();
+    return serial;
   }
 
   Progress ReadProgress() {
-    AudioLock lock(device);
-    return {synth.finished_count, synth.rendered, synth.emptied_at};
+    std::lock_guard<std::mutex> lock(shared->lock);
+    return {shared->synth.finished_count, shared->synth.rendered, shared->synth.emptied_at};
   }
 
   Clock::duration SamplesToDuration(int64_t samples) const {
-    return SecondsToDuration(static_cast<double>(samples) / synth.sample_rate);
+    return SecondsToDuration(static_cast<double>(samples) / shared->synth.sample_rate);
   }
 
   // Moves what is left of the queue onto the silent schedule and returns when
@@ -151,11 +350,10 @@ struct Speaker::Impl {
     int64_t before = 0;
     int64_t all = 0;
     {
-      AudioLock lock(device);
-      before = SamplesBefore(synth, serial);
-      all = SamplesBefore(synth, synth.queued_count);
-      ClearTones(synth);
-      rendered_at_stall = synth.rendered;
+      std::lock_guard<std::mutex> lock(shared->lock);
+      before = SamplesBefore(shared->synth, serial);
+      all = SamplesBefore(shared->synth, shared->synth.queued_count);
+      ClearTones(shared->synth);
     }
     const Clock::time_point now = Clock::now();
     schedule_end = now + SamplesToDuration(all);
@@ -184,6 +382,8 @@ struct Speaker::Impl {
   // Waits until every tone before `serial` has finished playing (and, with
   // `tail_samples`, that many samples more have been rendered after the queue
   // ran out), or until `limit`. Goes silent if the device stalls meanwhile.
+  // The callback rests only once all that holds, so a resting device is never
+  // waited for here and cannot pass for a stalled one.
   void WaitForSerial(int64_t serial, int64_t tail_samples, Clock::time_point limit) {
     int64_t seen_rendered = -1;
     Clock::time_point seen_at = Clock::now();
@@ -214,33 +414,10 @@ struct Speaker::Impl {
     return start;
   }
 
-  // Whether a stalled device's callback has run since the stall, waiting up to
-  // `patience` for it to do so.
-  bool StalledDeviceAlive(Clock::duration patience) {
-    const Clock::time_point limit = Clock::now() + patience;
-    while (true) {
-      if (ReadProgress().rendered != rendered_at_stall) return true;
-      if (Clock::now() >= limit) return false;
-      std::this_thread::sleep_for(kPollInterval);
-    }
-  }
-
   // Closes the device and quits SDL's audio, leaving the speaker silent.
-  void Shut(Clock::duration patience) {
-    if (device != 0 && mode == Mode::kStalled && !StalledDeviceAlive(patience)) {
-      // Closing waits for SDL's audio thread, which may never come back from
-      // the driver. Pausing keeps it from calling back into this speaker, and
-      // the device and subsystem are left for the process exit.
-      SDL_PauseAudioDevice(device, 1);
-      device = 0;
-      audio_started = false;
-    }
-    QuietStderr quiet;
-    if (device != 0) SDL_CloseAudioDevice(device);
-    if (audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device = 0;
-    audio_started = false;
+  void Shut() {
     mode = Mode::kSilent;
+    if (shared) CloseWithPatience(std::exchange(shared, nullptr));
   }
 };
 
@@ -257,17 +434,13 @@ Speaker::~Speaker() {
       // The hook abandoned the wait; what is left is cut off by the close.
     }
   }
-  impl_->Shut(SecondsToDuration(kFinalDrainSeconds));
+  impl_->Shut();
 }
 
 void Speaker::Tone(int frequency, float ticks) {
   Impl& impl = *impl_;
   if (impl.mode == Impl::Mode::kAudible) {
-    int64_t serial = 0;
-    {
-      AudioLock lock(impl.device);
-      serial = QueueTone(impl.synth, frequency, ticks);
-    }
+    const int64_t serial = impl.QueueToneForDevice(frequency, ticks);
     impl.WaitForSerial(serial, 0, Clock::time_point::max());
     return;
   }
@@ -277,11 +450,7 @@ void Speaker::Tone(int frequency, float ticks) {
 void Speaker::Beep() {
   Impl& impl = *impl_;
   if (impl.mode == Impl::Mode::kAudible) {
-    int64_t serial = 0;
-    {
-      AudioLock lock(impl.device);
-      serial = QueueTone(impl.synth, kBeepFrequency, kBeepTicks);
-    }
+    const int64_t serial = impl.QueueToneForDevice(kBeepFrequency, kBeepTicks);
     impl.WaitForSerial(serial, 0, Clock::time_point::max());
     // The device stalled before the beep could sound.
     if (impl.mode != Impl::Mode::kAudible) impl.RingBell();
@@ -296,11 +465,13 @@ void Speaker::Drain(double limit_seconds) {
   const Clock::time_point limit = Clock::now() + SecondsToDuration(std::max(limit_seconds, 0.0));
   if (impl.mode == Impl::Mode::kAudible) {
     int64_t serial = 0;
+    int64_t tail = 0;
     {
-      AudioLock lock(impl.device);
-      serial = impl.synth.queued_count;
+      std::lock_guard<std::mutex> lock(impl.shared->lock);
+      serial = impl.shared->synth.queued_count;
+      tail = impl.shared->tail_samples;
     }
-    impl.WaitForSerial(serial, static_cast<int64_t>(kTailBuffers) * impl.buffer_samples, limit);
+    impl.WaitForSerial(serial, tail, limit);
     return;
   }
   impl.WaitUntil(impl.schedule_end, limit);
@@ -308,12 +479,25 @@ void Speaker::Drain(double limit_seconds) {
 
 void Speaker::Close() {
   Impl& impl = *impl_;
-  if (impl.mode == Impl::Mode::kAudible) impl.MoveQueueToSchedule(impl.synth.queued_count);
-  impl.Shut(Clock::duration::zero());
+  if (impl.mode == Impl::Mode::kAudible) {
+    int64_t serial = 0;
+    {
+      std::lock_guard<std::mutex> lock(impl.shared->lock);
+      serial = impl.shared->synth.queued_count;
+    }
+    impl.MoveQueueToSchedule(serial);
+  }
+  impl.Shut();
 }
 
 bool Speaker::Audible() const {
   return impl_->mode == Impl::Mode::kAudible;
+}
+
+bool Speaker::Resting() const {
+  if (impl_->mode != Impl::Mode::kAudible) return false;
+  std::lock_guard<std::mutex> lock(impl_->shared->lock);
+  return impl_->shared->resting;
 }
 
 }  // namespace talvorin

@@ -1,5 +1,5 @@
 // The speaker: tones through SDL's audio subsystem alone, or the same
-// timing in silence when no audio device can be had.
+// timing in silence when no audio device can be had or the device stalls.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,13 @@ class Speaker {
     std::function<void()> while_waiting;
   };
 
+  // Opens the default audio device; one that does not open within a fraction
+  // of a second is given up, and the speaker is silent.
   explicit Speaker(Hooks hooks);
-  ~Speaker();  // drains with a time limit, closes the device, quits SDL audio
+  // Drains with a time limit, then closes the device and quits SDL audio; a
+  // close that does not finish within a fraction of a second is left undone
+  // for the process exit.
+  ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
@@ -29,9 +34,13 @@ class Speaker {
   void Beep();
   // Waits until everything queued has played, at most `limit_seconds`.
   void Drain(double limit_seconds);
-  // Closes the device without waiting (for an exit on a signal).
+  // Closes the device without draining (for an exit on a signal).
   void Close();
   bool Audible() const;
+  // Whether the device is open but asleep until the next tone: nothing is
+  // queued and the last sound has left, so an idle game costs no more with a
+  // device than without one.
+  bool Resting() const;
 
  private:
   struct Impl;

@@ -1,21 +1,32 @@
 // Tests of the speaker through SDL: the disk driver's raw output measured for
-// frequency, length and gaps, and the silent schedule used when there is no
-// device or the device stalls.
+// frequency, length and gaps, the device resting while nothing is queued, the
+// silent schedule used when there is no device or the device stalls, and
+// devices that block as they open or close (a FIFO nobody reads), run in a
+// child process under a watchdog.
 #include "faces/sound/speaker.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faces/sound/tone_synth.h"
@@ -231,6 +242,42 @@ int64_t CountSounding(const std::vector<float>& samples) {
   return std::count_if(samples.begin(), samples.end(), [](float sample) { return sample != 0; });
 }
 
+// Polls `ready` until it holds or `limit` passes; returns whether it held.
+bool PollFor(const std::function<bool()>& ready, Clock::duration limit = std::chrono::seconds(10)) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (!ready()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+int ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Whether some thread of this process is blocked in write() on a descriptor
+// of the file at `path`.
+bool AThreadIsWriting(const std::filesystem::path& path) {
+  std::vector<int> descriptors;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    if (std::filesystem::read_symlink(entry.path(), error) == path) {
+      descriptors.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream file(task.path() / "syscall");
+    long number = -1;
+    std::string descriptor;
+    if (!(file >> number >> descriptor) || (number != SYS_write && number != SYS_writev)) continue;
+    const int fd = static_cast<int>(std::stol(descriptor, nullptr, 16));
+    if (std::find(descriptors.begin(), descriptors.end(), fd) != descriptors.end()) return true;
+  }
+  return false;
+}
+
 // The game's kind of music: two notes, a rising run of short tones, a beep.
 std::vector<Step> Melody() {
   std::vector<Step> steps = {{440, 3}, {880, 2}};
@@ -320,6 +367,55 @@ TEST(SpeakerOnDisk, CloseCutsTheSoundButKeepsTheSchedule) {
     EXPECT_EQ(log.bells, 1);
   }
   EXPECT_LT(CountSounding(disk.Samples()), kRate / 2) << "the close did not cut the tone";
+}
+
+TEST(SpeakerOnDisk, RestsWhileNothingIsQueuedAndPlaysAgainForTheNextTone) {
+  DiskDevice disk("rest");
+  HookLog log;
+  std::uintmax_t rested_size = 0;
+  {
+    Speaker speaker(log.Hooks());
+    ASSERT_TRUE(speaker.Audible());
+    ASSERT_TRUE(PollFor([&speaker] { return speaker.Resting(); }))
+        << "a device with nothing to play never rested";
+    rested_size = std::filesystem::file_size(disk.path);
+    // Longer than a stall takes to notice: a resting device must not pass for
+    // a stalled one when the next tones come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(speaker.Resting());
+    EXPECT_EQ(std::filesystem::file_size(disk.path), rested_size)
+        << "the resting device went on writing samples";
+
+    speaker.Tone(440, 4);
+    speaker.Tone(660, 9);  // returns as this begins; long enough to be playing still below
+    EXPECT_FALSE(speaker.Resting()) << "resting with a tone still playing";
+    speaker.Drain(5);
+    EXPECT_TRUE(speaker.Audible()) << "the rest was taken for a stall";
+    ASSERT_TRUE(PollFor([&speaker] { return speaker.Resting(); })) << "no rest after the tones";
+    speaker.Tone(880, 2);
+    speaker.Drain(5);
+    EXPECT_TRUE(speaker.Audible());
+    EXPECT_EQ(log.bells, 0);
+  }
+  const std::vector<float> all = disk.Samples();
+  ASSERT_GE(all.size() * sizeof(float), rested_size);
+  const std::vector<float> samples(all.begin() + static_cast<std::ptrdiff_t>(rested_size / 4),
+                                   all.end());
+  const std::vector<int64_t> ends = ExpectedEnds({{440, 4}, {660, 9}});
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+  ASSERT_NE(first, samples.end()) << "nothing was played after the rest";
+  const int64_t begin = first - samples.begin();
+  EXPECT_NEAR(MeasureFrequency(samples, begin + 24, begin + ends[0] - 24), 440, 440 * 0.005);
+  EXPECT_NEAR(MeasureFrequency(samples, begin + ends[0] + 24, begin + ends[1] - 24), 660,
+              660 * 0.005);
+  const auto after = std::find_if(samples.begin() + begin + ends[1] + kFadeSamples, samples.end(),
+                                  [](float x) { return x != 0; });
+  ASSERT_NE(after, samples.end()) << "nothing was played after the second rest";
+  const int64_t third = after - samples.begin();
+  const int64_t third_length = ExpectedEnds({{880, 2}})[0];
+  EXPECT_NEAR(MeasureFrequency(samples, third + 24, third + third_length - 24), 880, 880 * 0.005);
+  EXPECT_NEAR(CountSounding(samples), ends[1] + third_length, 0.01 * (ends[1] + third_length))
+      << "the tones after the rests lost or gained length";
 }
 
 TEST(SpeakerOnDisk, AStalledDeviceFallsBackToSilence) {
@@ -430,6 +526,214 @@ TEST(Speaker, AnInterruptedWaitLeavesTheSpeakerUsable) {
     // A throw from the final drain's hook must not escape the destructor.
     speaker.Tone(440, 2);
     log.interrupt = true;
+  }
+}
+
+// What a scenario run in a child process reports back to the test, a line at
+// a time: "fail ..." for a failed check, "property NAME VALUE", and "end" when
+// the scenario has run to its end.
+class ChildReport {
+ public:
+  explicit ChildReport(int fd) : fd_(fd) {}
+  void Expect(bool ok, const std::string& what) {
+    if (!ok) Write("fail " + what);
+  }
+  void Property(const std::string& name, double value) {
+    Write("property " + name + " " + std::to_string(value));
+  }
+  void End() { Write("end"); }
+
+ private:
+  void Write(std::string line) {
+    line += '\n';
+    for (std::size_t done = 0; done < line.size();) {
+      const ssize_t written = write(fd_, line.data() + done, line.size() - done);
+      if (written <= 0) return;
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  int fd_;
+};
+
+struct ChildOutcome {
+  bool exited = false;
+  int status = 0;
+  std::vector<std::string> lines;
+};
+
+// Runs `scenario` in a forked child that ends with exit(), so that the leak
+// check runs as it does when the game ends, and waits up to `limit` for the
+// child; one still running then is killed, so that a hang fails the test
+// instead of stopping it.
+ChildOutcome RunInChild(const std::function<void(ChildReport&)>& scenario,
+                        Clock::duration limit = std::chrono::seconds(20)) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    ChildReport report(pipe_fds[1]);
+    try {
+      scenario(report);
+      report.End();
+    } catch (const std::exception& failure) {
+      report.Expect(false, std::string("threw: ") + failure.what());
+    }
+    std::exit(0);
+  }
+  close(pipe_fds[1]);
+  ChildOutcome outcome;
+  if (child < 0) {
+    close(pipe_fds[0]);
+    return outcome;
+  }
+  const Clock::time_point deadline = Clock::now() + limit;
+  int status = 0;
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, WNOHANG)) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  outcome.exited = waited == child && WIFEXITED(status);
+  outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) outcome.lines.push_back(line);
+  return outcome;
+}
+
+// A FIFO for the disk driver to write to, removed at the end.
+struct Fifo {
+  explicit Fifo(const std::string& name) : path(TempPath(name + ".fifo")) {
+    std::filesystem::remove(path);
+    created = mkfifo(path.c_str(), 0600) == 0;
+  }
+  ~Fifo() {
+    if (reader >= 0) close(reader);
+    if (filler >= 0) close(filler);
+    std::filesystem::remove(path);
+  }
+  // Opens the reading end, which lets a writer's open() return.
+  bool OpenReader() {
+    reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return reader >= 0;
+  }
+  // Fills the FIFO so that the next write to it blocks; nothing reads it.
+  bool Fill() {
+    if (reader < 0 && !OpenReader()) return false;
+    filler = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0) return false;
+    const std::vector<char> block(4096);
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    return errno == EAGAIN;
+  }
+
+  std::filesystem::path path;
+  bool created = false;
+  int reader = -1;
+  int filler = -1;
+};
+
+TEST(SpeakerOnABlockingDevice, OpeningAndClosingReturnAndTheTonesKeepTheirTime) {
+  enum class Blocks {
+    kOpen,           // nobody ever reads: opening blocks for good
+    kOpenTillLater,  // a reader comes once the speaker has gone
+    kWrite,          // the FIFO is full and never read: writing, then closing, block
+  };
+  const struct {
+    const char* name;
+    const char* key;  // for the recorded figures
+    Blocks blocks;
+  } kCases[] = {
+      {"a FIFO nobody reads", "unread", Blocks::kOpen},
+      {"a FIFO whose reader comes after the speaker has gone", "read_later",
+       Blocks::kOpenTillLater},
+      {"a full FIFO nobody reads", "full", Blocks::kWrite},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    Fifo fifo("blocking");
+    ASSERT_TRUE(fifo.created);
+    const ChildOutcome outcome = RunInChild([&](ChildReport& report) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", fifo.path.c_str(), 1);
+      const int threads_before = ThreadCount();
+      if (test.blocks == Blocks::kWrite) report.Expect(fifo.Fill(), "the FIFO could not be filled");
+      HookLog log;
+      Clock::time_point start = Clock::now();
+      auto speaker = std::make_unique<Speaker>(log.Hooks());
+      report.Property("seconds_to_open", Seconds(Clock::now() - start));
+      // Time already scheduled before the tones below.
+      double earlier = 0;
+      if (test.blocks == Blocks::kWrite) {
+        report.Expect(speaker->Audible(), "a FIFO with a reader did not open");
+        start = Clock::now();
+        // What the device took before it blocked counts as played: a few
+        // buffers at most.
+        earlier = 9 / kTicksPerSecond - 0.1;
+        speaker->Tone(440, 9);
+        report.Expect(PollFor([&fifo] { return AThreadIsWriting(fifo.path); }),
+                      "the device never blocked writing to the full FIFO");
+        const Clock::time_point closing = Clock::now();
+        speaker->Close();
+        report.Property("seconds_to_close", Seconds(Clock::now() - closing));
+      }
+      report.Expect(!speaker->Audible(), "the blocking device was not given up");
+      speaker->Tone(440, 2);
+      speaker->Tone(660, 2);
+      report.Expect(Seconds(Clock::now() - start) >= earlier + 2 / kTicksPerSecond,
+                    "a tone in silence returned before the one before it had ended");
+      speaker->Beep();
+      report.Expect(log.bells == 1, "the beep did not ring the bell");
+      report.Expect(
+          log.bells == 1 && Seconds(log.bell_times[0] - start) >= earlier + 4 / kTicksPerSecond,
+          "the bell rang before the tones had ended");
+      speaker->Drain(5);
+      report.Expect(Seconds(Clock::now() - start) >= earlier + 4 / kTicksPerSecond + 0.25,
+                    "the beep did not last a quarter second");
+      const Clock::time_point destroying = Clock::now();
+      speaker.reset();
+      report.Property("seconds_to_destroy", Seconds(Clock::now() - destroying));
+      if (test.blocks == Blocks::kOpenTillLater) {
+        // The opening thread now gets its device, and must close it without
+        // touching the speaker it no longer belongs to.
+        report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading");
+        report.Expect(PollFor([threads_before] { return ThreadCount() == threads_before; }),
+                      "the threads left behind did not finish once the FIFO was read");
+      }
+    });
+    std::string reported;
+    for (const std::string& line : outcome.lines) reported += line + "\n";
+    if (!outcome.exited) {
+      ADD_FAILURE() << "the child did not exit within 20 s; it reported:\n" << reported;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 0) << "the child's exit status (the sanitizers report on stderr)";
+    bool ended = false;
+    for (const std::string& line : outcome.lines) {
+      EXPECT_NE(line.rfind("fail ", 0), 0u) << line;
+      if (line == "end") ended = true;
+      if (line.rfind("property ", 0) == 0) {
+        std::istringstream words(line.substr(9));
+        std::string name;
+        std::string value;
+        words >> name >> value;
+        RecordProperty(std::string(test.key) + "_" + name, value);
+      }
+    }
+    EXPECT_TRUE(ended) << "the scenario did not run to its end";
   }
 }
 
