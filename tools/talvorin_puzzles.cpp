@@ -36,7 +36,7 @@
 namespace talvorin {
 namespace {
 
-constexpr char kVersion[] = "talvorin-puzzles 0.1.0";
+constexpr char kVersion[] = "talvorin-puzzles " TALVORIN_VERSION;
 constexpr int kSuccess = 0;
 constexpr int kBadInput = 1;
 constexpr int kBadUsage = 2;

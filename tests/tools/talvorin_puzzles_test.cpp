@@ -306,7 +306,7 @@ TEST_F(PuzzleToolTest, HelpAndVersionGoToStdout) {
 
   RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "talvorin-puzzles 0.1.0\n");
+  EXPECT_EQ(version.out, "talvorin-puzzles " TALVORIN_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
 
