@@ -18,9 +18,13 @@ GameResult ChooseResult(const Game& game) {
 
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
+  // From here until the answer, ending the program other than by Esc at
+  // the question would lose the records the game has just beaten.
+  console.RecordsUnsaved(true);
   Celebrate(game);
   ShowResultScreen(game, ChooseResult(game));
   PlayAgainAnswer answer = AskPlayAgain(game);
+  console.RecordsUnsaved(false);
   console.ClearPage();
   SaveRecords(game);
   if (answer == PlayAgainAnswer::Quit) {
