@@ -3,6 +3,7 @@
 // line on standard error, after the terminal has been given back.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "console/program_end.h"
 #include "console/record_files.h"
@@ -12,6 +13,7 @@
 #include "features/puzzle_file/puzzle_file.h"
 #include "flow/startup.h"
 #include "game_state/game_state.h"
+#include "program/run_window.h"
 
 namespace talvorin {
 namespace {
@@ -34,10 +36,12 @@ ProgramEnd Run() {
 }  // namespace
 }  // namespace talvorin
 
-int main() {
+int main(int argc, char** argv) {
+  // For now the window is asked for by name, as the first argument.
+  const bool window = argc > 1 && std::string_view(argv[1]) == "--window";
   try {
     // The terminal is given back before anything is printed.
-    talvorin::ProgramEnd end = talvorin::Run();
+    talvorin::ProgramEnd end = window ? talvorin::RunInWindow() : talvorin::Run();
     if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
     return end.status;
   } catch (const talvorin::TerminalUnavailable& failure) {
