@@ -42,6 +42,10 @@ WindowFace::VideoSubsystem::VideoSubsystem() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A game that waits at its title for hours must not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Every frame is made whole in memory: the window's own framebuffer takes
+  // it as it is, where a graphics driver would only add a copy (and load
+  // itself, with its threads and memory, for nothing).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   }
