@@ -1,6 +1,7 @@
 // The PC's own 8 x 16 character shapes, taken from the font file that
-// Debian's fonts-pc ships ("Px437 IBM VGA 8x16" of The Ultimate Oldschool
-// PC Font Pack by VileR, CC BY-SA 4.0), rasterised once into a glyph table.
+// Debian's fonts-pc ships ("Px IBM VGA8" of The Ultimate Oldschool PC Font
+// Pack, copyright 2015-2016 VileR, licensed CC BY-SA 4.0), rasterised once
+// into a glyph table.
 #pragma once
 
 #include <stdexcept>

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -563,6 +564,38 @@ TEST(WindowFace, ClosingTheWindowAfterASolvedGameSavesItsRecordsFirst) {
     EXPECT_EQ(time.substr(0, 3), "00:") << time;
     // The window went away at the close.
     EXPECT_NE(SDL_GetWindowFlags(run.face.Window()) & SDL_WINDOW_HIDDEN, 0u);
+  }
+}
+
+TEST(WindowFace, AFatalSignalEndsTheProgramFromTheNextWait) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    std::function<void(WindowFace&)> wait;
+  };
+  const ScreenModel screen;
+  const Case kCases[] = {
+      {"polling for a key", SIGTERM, [](WindowFace& face) { face.PollKey(); }},
+      {"showing the screen", SIGINT, [&](WindowFace& face) { face.Show(screen); }},
+      // The first tone is only queued; the second waits for it to end.
+      {"sounding tones", SIGHUP,
+       [](WindowFace& face) {
+         face.Tone(440, 18.2f);
+         face.Tone(440, 18.2f);
+       }},
+      {"pausing", SIGTERM, [](WindowFace& face) { face.Pause(5); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WindowFace face;
+    face.Show(screen);
+    raise(c.signal_number);
+    try {
+      c.wait(face);
+      ADD_FAILURE() << "the wait went on";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 128 + c.signal_number);
+    }
   }
 }
 
