@@ -49,6 +49,16 @@ WindowFace::VideoSubsystem::VideoSubsystem() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   }
+  // With no display SDL falls back to drivers that show nothing: a game in
+  // such a window would run unseen. Only a test asks for them by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((driver == "offscreen" || driver == "dummy") &&
+      (asked == nullptr || std::string(asked).find(driver) == std::string::npos)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowUnavailable(
+        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+  }
 }
 
 WindowFace::VideoSubsystem::~VideoSubsystem() {

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/program_end.h"
@@ -597,6 +599,29 @@ TEST(WindowFace, AFatalSignalEndsTheProgramFromTheNextWait) {
       EXPECT_EQ(end.status, 128 + c.signal_number);
     }
   }
+}
+
+TEST(WindowFace, WithoutADisplayNoInvisibleWindowOpens) {
+  // As on a machine with no display at all: SDL would fall back to a
+  // window that shows nothing.
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  try {
+    WindowFace face;
+    // A machine with a console display of its own may open one there.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    EXPECT_NE(driver, "offscreen");
+    EXPECT_NE(driver, "dummy");
+  } catch (const WindowUnavailable& unavailable) {
+    EXPECT_NE(std::string(unavailable.what()).find("cannot open a window"), std::string::npos)
+        << unavailable.what();
+  }
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST(WindowFace, WithoutTheFontNoWindowOpensAndThePackageIsNamed) {

@@ -257,5 +257,25 @@ TEST(WindowGame, ASolvedGameInTheWindowSavesItsRecordsAndEndsByEsc) {
   EXPECT_EQ(game.SanitizerReports(), "");
 }
 
+TEST(WindowGame, WithoutADisplayTheGameSaysSoInOneLineAndEnds) {
+  TemporaryDirectory folder;
+  TemporaryDirectory home;
+  WriteFileBytes(folder.Path() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  const std::string logs = (folder.Path() / "sanitizer").string();
+  ChildProcess game({TALVORIN_BINARY, "--window"}, folder.Path(),
+                    {"HOME=" + home.Path().string(), "XDG_DATA_HOME=" + home.Path().string(),
+                     // Where a Wayland display would be, and is not.
+                     "XDG_RUNTIME_DIR=" + home.Path().string(), "SDL_AUDIODRIVER=dummy",
+                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
+                     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
+                     "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS},
+                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
+  EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
+            "talvorin: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+  // Nothing of the game's was touched.
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+}
+
 }  // namespace
 }  // namespace talvorin::testing
