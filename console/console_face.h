@@ -8,8 +8,8 @@
 // (console/program_end.h): a signal that ends the program, a terminal that
 // has gone away. A test face may throw its own type when its script is used
 // up. The game lets these pass: it holds no resource that a throw would
-// leak, and the program's entry catches them. FlushKeys, KeypadAsArrows and
-// SecondsSinceMidnight never throw.
+// leak, and the program's entry catches them. FlushKeys, KeypadAsArrows,
+// SecondsSinceMidnight and RecordsUnsaved never throw.
 #pragma once
 
 #include "console/key_text.h"
@@ -55,6 +55,14 @@ class ConsoleFace {
   // Lets the given time pass with the display up to date. May throw
   // ProgramEnd.
   virtual void Pause(double seconds) = 0;
+
+  // The game says whether a solved game's records are waiting to be saved:
+  // true from the celebration until the play-again question is answered.
+  // A face on which the player can end the program by other means than the
+  // game's keys (closing a window) uses it to let the records be saved
+  // first: meanwhile it plays the remaining tones as silent and instant and
+  // answers the question with Esc. A face without such a way ignores it.
+  virtual void RecordsUnsaved(bool /*unsaved*/) {}
 };
 
 }  // namespace talvorin

@@ -54,6 +54,9 @@ class TextConsole {
   // Lets time pass with the display up to date (the pace of animations).
   void Pause(double seconds);
 
+  // Whether a solved game's records wait to be saved (see ConsoleFace).
+  void RecordsUnsaved(bool unsaved) { face_.RecordsUnsaved(unsaved); }
+
   // Random numbers.
   void Randomize(double seed) { random_.Randomize(seed); }
   float Random() { return random_.Random(); }

@@ -18,6 +18,9 @@ GameResult ChooseResult(const Game& game) {
 
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
+  // From here until the answer, ending the program other than by Esc at
+  // the question would lose the records the game has just beaten.
+  console.RecordsUnsaved(true);
   Celebrate(game);
   // Another copy of the game in this folder may have set a record since
   // this one read the files: the screen tells what they hold now. The locks
@@ -25,6 +28,7 @@ void FinishGame(Game& game) {
   ReloadRecords(game);
   ShowResultScreen(game, ChooseResult(game));
   PlayAgainAnswer answer = AskPlayAgain(game);
+  console.RecordsUnsaved(false);
   console.ClearPage();
   SaveRecords(game);
   if (answer == PlayAgainAnswer::Quit) {

@@ -13,8 +13,12 @@ namespace {
 constexpr std::string_view kFolderOption = "--dir";
 
 // Work the game carries that is not its own, one line each under the
-// version line; there is none yet.
-constexpr std::array<std::string_view, 0> kCredits{};
+// version line.
+constexpr std::array<std::string_view, 3> kCredits{
+    "The window's letters: Px IBM VGA8 from The Ultimate Oldschool PC Font Pack,",
+    "copyright 2015-2016 VileR, licensed under CC BY-SA 4.0",
+    "(https://creativecommons.org/licenses/by-sa/4.0/), as Debian's fonts-pc has it.",
+};
 
 CommandLine BadUsage(const std::string& problem) {
   CommandLine line;
@@ -33,6 +37,7 @@ bool UsableFolder(const std::optional<std::string>& value) {
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   bool help = false;
   bool version = false;
+  FaceRequest face = FaceRequest::kAutomatic;
   std::optional<std::string> folder;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];
@@ -43,6 +48,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     if (word == "--version") {
       version = true;
+      continue;
+    }
+    if (word == "--terminal" || word == "--window") {
+      const FaceRequest asked = word == "--window" ? FaceRequest::kWindow : FaceRequest::kTerminal;
+      if (face != FaceRequest::kAutomatic && face != asked) {
+        return BadUsage("options '--terminal' and '--window' exclude each other");
+      }
+      face = asked;
       continue;
     }
     if (word == "--") {
@@ -74,8 +87,21 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     line.action = CommandAction::kVersion;
   } else {
     line.folder = folder;
+    line.face = face;
   }
   return line;
+}
+
+Face ChooseFace(FaceRequest request, bool input_is_terminal, bool display_present) {
+  switch (request) {
+    case FaceRequest::kTerminal:
+      return Face::kTerminal;
+    case FaceRequest::kWindow:
+      return Face::kWindow;
+    case FaceRequest::kAutomatic:
+      break;
+  }
+  return !input_is_terminal && display_present ? Face::kWindow : Face::kTerminal;
 }
 
 FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
@@ -110,14 +136,19 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
 }
 
 std::string HelpText() {
-  return "Usage: talvorin [--dir DIR]\n"
+  return "Usage: talvorin [--terminal | --window] [--dir DIR]\n"
          "       talvorin --help | --version\n"
          "\n"
-         "A letter sliding-tile puzzle for the text terminal.\n"
+         "A letter sliding-tile puzzle for the text terminal, or in a window.\n"
          "\n"
+         "  --terminal  play in the terminal\n"
+         "  --window    play in a window of its own\n"
          "  --dir DIR   keep the puzzles and the records in DIR, made when missing\n"
          "  --help      show this help\n"
          "  --version   show the version\n"
+         "\n"
+         "Without --terminal or --window the game plays in the terminal, or in a\n"
+         "window when it was started without one (from a desktop menu).\n"
          "\n"
          "Without --dir the game keeps its files in the current folder when it\n"
          "holds qelvtar.rnd, qelvtar.spd or qelvtar.mov, and otherwise in\n"

@@ -20,8 +20,13 @@ inline constexpr int kExitBadUsage = 2;
 
 enum class CommandAction { kPlay, kHelp, kVersion, kBadUsage };
 
+// The face asked for: --terminal, --window, or neither.
+enum class FaceRequest { kAutomatic, kTerminal, kWindow };
+enum class Face { kTerminal, kWindow };
+
 struct CommandLine {
   CommandAction action = CommandAction::kPlay;
+  FaceRequest face = FaceRequest::kAutomatic;
   // The folder given with --dir; never empty when present.
   std::optional<std::string> folder;
   // For kBadUsage: what is wrong, as the one line for standard error.
@@ -31,6 +36,11 @@ struct CommandLine {
 // `arguments` are the words after the program's name. A usage error wins
 // over everything else, then --help, then --version.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The face to play in: the one asked for, else the window when standard
+// input is no terminal and a display is there (a desktop launcher started
+// the game), else the terminal.
+Face ChooseFace(FaceRequest request, bool input_is_terminal, bool display_present);
 
 // The environment's values that choose the data folder; nullopt when unset.
 struct FolderEnvironment {

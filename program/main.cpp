@@ -1,6 +1,8 @@
 // TALVORIN's entry point: the command line, the folder of the game's files,
-// the real terminal, and the game. Failures at start-up end the program with
+// the face (the terminal or a window), and the game. Failures at start-up end the program with
 // one line on standard error, after the terminal has been given back.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +20,14 @@
 #include "console/text_console.h"
 #include "faces/files/folder_storage.h"
 #include "faces/files/make_folders.h"
+#include "faces/pc_font/pc_font.h"
 #include "faces/terminal/terminal_face.h"
+#include "faces/window/window_face.h"
 #include "features/puzzle_file/puzzle_file.h"
 #include "flow/startup.h"
 #include "game_state/game_state.h"
 #include "program/command_line.h"
+#include "program/run_window.h"
 
 namespace talvorin {
 namespace {
@@ -54,6 +59,27 @@ bool CurrentFolderHolds(const std::string& name) {
   return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
 }
 
+bool InputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+
+bool DisplayPresent() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    std::optional<std::string> value = Variable(name);
+    if (value && !value->empty()) return true;
+  }
+  return false;
+}
+
+// The one line for a window that cannot open, also in a message box when
+// there is no terminal to read it on.
+int WindowFailure(const std::exception& failure) {
+  std::string line = std::string("talvorin: ") + failure.what();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (!InputIsTerminal() && isatty(STDERR_FILENO) != 1) ShowWindowFailure(line);
+  return kExitCannotStart;
+}
+
 // Standard output may be a full disk or a closed pipe; the exit status says
 // so.
 int Print(const std::string& text) {
@@ -81,8 +107,21 @@ int Play(const CommandLine& line) {
   // The folder is opened before the terminal is taken, so a folder that
   // cannot be used ends the program before the screen changes.
   FolderStorage storage(choice.folder);
-  // The terminal is given back before anything is printed.
-  ProgramEnd end = Run(storage);
+  ProgramEnd end;
+  if (ChooseFace(line.face, InputIsTerminal(), DisplayPresent()) == Face::kWindow) {
+    try {
+      end = RunInWindow(storage);
+    } catch (const FontMissing& failure) {
+      return WindowFailure(failure);
+    } catch (const FontUnusable& failure) {
+      return WindowFailure(failure);
+    } catch (const WindowUnavailable& failure) {
+      return WindowFailure(failure);
+    }
+  } else {
+    // The terminal is given back before anything is printed.
+    end = Run(storage);
+  }
   if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
   return end.status;
 }

@@ -59,6 +59,10 @@ class MemoryFace : public ConsoleFace {
   // keys). When it adds nothing, the run ends with ScriptEnded.
   std::function<void()> when_script_ends;
 
+  // Called with what the game says of a solved game's records (see
+  // ConsoleFace::RecordsUnsaved).
+  std::function<void(bool unsaved)> on_records_unsaved;
+
   // Longest time the game may run on after the script ends (through tones
   // and pauses) before the run is ended anyway.
   static constexpr double kGraceSeconds = 600;
@@ -71,6 +75,9 @@ class MemoryFace : public ConsoleFace {
   void Beep() override;
   double SecondsSinceMidnight() override;
   void Pause(double seconds) override;
+  void RecordsUnsaved(bool unsaved) override {
+    if (on_records_unsaved) on_records_unsaved(unsaved);
+  }
 
  private:
   struct ScriptedKey {

@@ -204,6 +204,58 @@ TEST(WholeGame, AfterAResetBothRecordsAreSetAndPlayAgainShowsThem) {
   EXPECT_EQ(world.game.MoveCount, 0) << "a new game counts from 0";
 }
 
+TEST(WholeGame, ASolvedGamesRecordsAreMarkedUnsavedFromTheCelebrationUntilTheAnswer) {
+  GameWorld world;
+  world.folder.WriteFile("qelvtar.rnd", PlanetFile());
+  Player player(world);
+  player.StartFirstGame();
+  player.Then([&] {
+    world.face.Type(ExtendedKey(Scan::F10));
+    world.face.Wait(1);
+  });
+  // What the game said, with the moves record on disk and the sounds heard
+  // so far at each word.
+  struct Word {
+    bool unsaved;
+    std::string moves_file;
+    std::size_t sounds;
+  };
+  std::vector<Word> words;
+  world.face.on_records_unsaved = [&](bool unsaved) {
+    words.push_back({unsaved, world.folder.ReadFile("qelvtar.mov"), world.face.Sounds().size()});
+  };
+  std::size_t sounds_at_question = 0;
+  player.Then([&] { player.SolveBoard(); });
+  player.Then([&] {
+    sounds_at_question = world.face.Sounds().size();
+    world.face.Type(OrdinaryKey(Key::Escape));
+  });
+  EXPECT_EQ(player.Run(), 0);
+
+  ASSERT_EQ(words.size(), 2u);
+  // Before the celebration's first sound, and before anything is saved.
+  EXPECT_TRUE(words[0].unsaved);
+  EXPECT_EQ(words[0].moves_file, MovesRecordBytes(999));
+  EXPECT_LT(words[0].sounds, sounds_at_question);
+  // Once the question is answered, still before the saving.
+  EXPECT_FALSE(words[1].unsaved);
+  EXPECT_EQ(words[1].moves_file, MovesRecordBytes(999));
+  EXPECT_EQ(words[1].sounds, sounds_at_question);
+  EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(player.Moves()));
+}
+
+TEST(WholeGame, AGameEndedUnsolvedHasNoRecordsToMark) {
+  GameWorld world;
+  world.folder.WriteFile("qelvtar.rnd", PlanetFile());
+  Player player(world);
+  player.StartFirstGame();
+  int words = 0;
+  world.face.on_records_unsaved = [&](bool) { ++words; };
+  player.Then([&] { world.face.Type(OrdinaryKey(Key::Escape)); });
+  EXPECT_EQ(player.Run(), 0);
+  EXPECT_EQ(words, 0);
+}
+
 TEST(WholeGame, AKeyTypedDuringTheCelebrationAnswersTheQuestion) {
   GameWorld world;
   world.folder.WriteFile("qelvtar.rnd", PlanetFile());

@@ -117,7 +117,7 @@ if [[ ! -f "$desktop" ]]; then
   fail "$desktop is missing"
 else
   [[ $(head -n 1 "$desktop") == "[Desktop Entry]" ]] || fail "talvorin.desktop does not begin with [Desktop Entry]"
-  for line in Type=Application Terminal=true Exec=talvorin; do
+  for line in Type=Application Terminal=false "Exec=talvorin --window"; do
     grep -qx "$line" "$desktop" || fail "talvorin.desktop lacks the line $line"
   done
   categories=$(grep -x 'Categories=.*' "$desktop" || true)

@@ -36,9 +36,12 @@ struct Layer {
   int level;
   bool platform_allowed;
 };
+// The text mode's pictures are a face's part that every face drawing pixels
+// shares, the web's too, so they stay free of the machine.
 constexpr Layer kLayers[] = {
-    {"console/", 1, false},  {"faces/", 2, true}, {"game_state/", 3, false},
-    {"features/", 4, false}, {"flow/", 5, false}, {"program/", 6, true},
+    {"console/", 1, false},    {"faces/text_mode/", 2, false}, {"faces/", 2, true},
+    {"game_state/", 3, false}, {"features/", 4, false},        {"flow/", 5, false},
+    {"program/", 6, true},
 };
 constexpr int kFacesLevel = 2;
 constexpr int kEntryLevel = 6;
@@ -186,6 +189,9 @@ TEST(Layering, EachRuleIsCaught) {
       {"a platform header under a folder of them",
        {{"flow/key_loop.cpp", {{"sys/ioctl.h", false}}}},
        {"flow/key_loop.cpp: platform header <sys/ioctl.h>"}},
+      {"the text mode may not",
+       {{"faces/text_mode/letterbox.cpp", {{"SDL.h", false}, {"console/screen_model.h", true}}}},
+       {"faces/text_mode/letterbox.cpp: platform header <SDL.h>"}},
       {"a face may use the machine",
        {{"faces/sound/speaker.cpp", {{"SDL.h", false}, {"console/key_text.h", true}}}},
        {}},

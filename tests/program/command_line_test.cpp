@@ -204,13 +204,46 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
   std::string help = HelpText();
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
-  EXPECT_EQ(Lines(help).at(0), "Usage: talvorin [--dir DIR]");
-  for (const char* part : {"--dir DIR", "--help", "--version", "qelvtar.rnd", "qelvtar.spd",
-                           "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
+  EXPECT_EQ(Lines(help).at(0), "Usage: talvorin [--terminal | --window] [--dir DIR]");
+  for (const char* part :
+       {"--dir DIR", "--help", "--version", "--terminal", "--window", "qelvtar.rnd", "qelvtar.spd",
+        "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
+  // The font of the window is credited.
+  EXPECT_NE(version.find("VileR"), std::string::npos);
+  EXPECT_NE(version.find("CC BY-SA 4.0"), std::string::npos);
   // Both fit an 80-column terminal.
   for (const std::string& line : Lines(help + version)) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(CommandLine, TheFaceAskedForOrTheOneTheStartCallsFor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    bool input_is_terminal;
+    bool display_present;
+    Face face;
+  } const cases[] = {
+      {"a terminal", {}, true, true, Face::kTerminal},
+      {"a terminal and no display", {}, true, false, Face::kTerminal},
+      {"a desktop launcher", {}, false, true, Face::kWindow},
+      {"neither: the terminal's own refusal", {}, false, false, Face::kTerminal},
+      {"--window in a terminal", {"--window"}, true, true, Face::kWindow},
+      {"--window without a display", {"--window"}, true, false, Face::kWindow},
+      {"--terminal from a launcher", {"--terminal"}, false, true, Face::kTerminal},
+      {"twice the same", {"--window", "--dir", "x", "--window"}, true, false, Face::kWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine line = ParseCommandLine(c.words);
+    ASSERT_EQ(line.action, CommandAction::kPlay) << line.message;
+    EXPECT_EQ(ChooseFace(line.face, c.input_is_terminal, c.display_present), c.face);
+  }
+  CommandLine both = ParseCommandLine({"--terminal", "--window"});
+  EXPECT_EQ(both.action, CommandAction::kBadUsage);
+  EXPECT_EQ(both.message,
+            "talvorin: options '--terminal' and '--window' exclude each other (try --help)");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Showing the 720 x 400 text-mode picture at the 4:3 shape of the screen it
+// was made for: the largest 4:3 area that fits the window, centred on
+// black, every pixel of it the nearest picture pixel (never smoothed). Pure
+// arithmetic and copying.
+#pragma once
+
+#include "faces/text_mode/text_palette.h"
+#include "faces/text_mode/text_screen.h"
+
+namespace talvorin {
+
+struct Area {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const Area&, const Area&) = default;
+};
+
+// The largest area of 4 x 3 whole steps that fits, centred (an odd pixel
+// left over goes to the right or the bottom margin). Empty for a window
+// too small for a single step.
+Area FourByThreeArea(int window_width, int window_height);
+
+// Fills a `width` x `height` frame (rows `pitch` pixels apart): black
+// outside the 4:3 area, and inside it, at (x, y) from the area's corner,
+// the picture's pixel (floor(x * 720 / W), floor(y * 400 / H)).
+void DrawLetterboxed(const TextPicture& picture, int width, int height, Rgba* frame, int pitch);
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// Twice the picture's height at 4:3, and the smallest size a window may be
+// made: the picture's own width.
+inline constexpr WindowSize kPreferredWindowSize{960, 720};
+inline constexpr WindowSize kMinimumWindowSize{720, 540};
+
+// The size a window opens at on a display with this usable area: the
+// preferred size, or the largest 4:3 size that fits when that is too big.
+WindowSize OpeningWindowSize(int usable_width, int usable_height);
+
+}  // namespace talvorin

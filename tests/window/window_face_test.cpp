@@ -1,0 +1,638 @@
+// The window face on SDL's offscreen video driver: the frames it presents,
+// read back from its renderer, at several window sizes; when it draws a
+// frame at all; the keys it takes from SDL's events; and what closing the
+// window does at each stage of a real game played in the window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/program_end.h"
+#include "console/text_console.h"
+#include "faces/text_mode/letterbox.h"
+#include "faces/window/window_face.h"
+#include "flow/startup.h"
+#include "game_state/play_page_geometry.h"
+#include "tests/support/board_solver.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/game_fixture.h"
+
+namespace talvorin::testing {
+namespace {
+
+// No display and no sound device: every window is offscreen, every tone
+// timed in silence by a dummy device.
+const bool kOffscreen = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return true;
+}();
+
+constexpr std::uint32_t kYellow = 0xFFFF55;
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kRed = 0xAA0000;
+
+std::uint32_t Hex(Rgba pixel) {
+  return (std::uint32_t{pixel.r} << 16) | (std::uint32_t{pixel.g} << 8) | pixel.b;
+}
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> pixels;
+  std::uint32_t At(int x, int y) const {
+    return Hex(pixels[static_cast<std::size_t>(y * width + x)]);
+  }
+};
+
+Frame ReadFrame(WindowFace& face) {
+  Frame frame;
+  frame.pixels = face.ReadFrame(frame.width, frame.height);
+  return frame;
+}
+
+// A busy 80-column page: every cell its own letter and colours, cell (1, 1)
+// a yellow full block on blue and cell (1, 2) a red one.
+ScreenModel BusyPage() {
+  ScreenModel screen;
+  screen.SetTextMode(80);
+  screen.ShowCursor(false);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (row == kRows && column == 80) continue;  // would scroll the page
+      screen.SetColour((row + column) % 16, (row * 3 + column) % 8);
+      screen.MoveCursor(row, column);
+      screen.WriteText(std::string(1, static_cast<char>('A' + (row * 80 + column) % 26)));
+    }
+  }
+  screen.SetColour(14, 1);
+  screen.MoveCursor(1, 1);
+  screen.WriteText("\xDB");
+  screen.SetColour(4, 1);
+  screen.WriteText("\xDB");
+  return screen;
+}
+
+// Every pixel of the frame against the PC's 4:3 picture: inside the area
+// the picture's pixel (floor(x * 720 / W), floor(y * 400 / H)), black
+// outside. Returns the first pixels that differ.
+std::string CompareWithPicture(const Frame& frame, const TextPicture& picture, Area area) {
+  std::string problems;
+  int wrong = 0;
+  for (int y = 0; y < frame.height && wrong < 5; ++y) {
+    for (int x = 0; x < frame.width && wrong < 5; ++x) {
+      std::uint32_t want = 0;
+      const int ix = x - area.left;
+      const int iy = y - area.top;
+      if (ix >= 0 && ix < area.width && iy >= 0 && iy < area.height) {
+        want = Hex(picture.At(static_cast<int>(static_cast<long long>(ix) * 720 / area.width),
+                              static_cast<int>(static_cast<long long>(iy) * 400 / area.height)));
+      }
+      if (frame.At(x, y) != want) {
+        ++wrong;
+        problems += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+      }
+    }
+  }
+  return problems;
+}
+
+TEST(WindowFace, FramesShowThePictureAtFourByThreeOnBlackAtEverySize) {
+  const ScreenModel screen = BusyPage();
+  TextPicture picture;
+  RenderTextScreen(screen, RasterisePcFont(), BlinkPhases{}, picture);
+  struct Case {
+    int width;
+    int height;
+    Area area;
+    // The window pixels where cell (1, 1) ends and cell (1, 2) begins.
+    int block_right;
+    int block_bottom;
+  };
+  const Case kCases[] = {
+      {960, 720, {0, 0, 960, 720}, 11, 28},      {1000, 720, {20, 0, 960, 720}, 31, 28},
+      {720, 600, {0, 30, 720, 540}, 8, 30 + 21}, {1280, 1024, {0, 32, 1280, 960}, 15, 32 + 38},
+      {721, 541, {0, 0, 720, 540}, 8, 21},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    WindowFace face(WindowOptions{kPcFontPath, c.width, c.height});
+    face.Show(screen);
+    Frame frame = ReadFrame(face);
+    ASSERT_EQ(frame.width, c.width);
+    ASSERT_EQ(frame.height, c.height);
+    EXPECT_EQ(CompareWithPicture(frame, picture, c.area), "");
+    // Cell (1, 1) is yellow up to its last window pixel, then cell (1, 2)
+    // is red; the bars are black.
+    EXPECT_EQ(frame.At(c.block_right, c.block_bottom), kYellow);
+    EXPECT_EQ(frame.At(c.area.left, c.area.top), kYellow);
+    EXPECT_EQ(frame.At(c.block_right + 1, c.area.top), kRed);
+    EXPECT_NE(frame.At(c.block_right, c.block_bottom + 1), kYellow);
+    if (c.area.left > 0) {
+      EXPECT_EQ(frame.At(c.area.left - 1, c.area.top), 0u);
+    }
+    if (c.area.top > 0) {
+      EXPECT_EQ(frame.At(c.area.left, c.area.top - 1), 0u);
+    }
+  }
+}
+
+TEST(WindowFace, AResizedWindowIsDrawnAgainAtItsNewSizeAndNeverSmallerThanTheMinimum) {
+  const ScreenModel screen = BusyPage();
+  TextPicture picture;
+  RenderTextScreen(screen, RasterisePcFont(), BlinkPhases{}, picture);
+  WindowFace face(WindowOptions{kPcFontPath, 960, 720});
+  face.Show(screen);
+  struct Case {
+    int width;
+    int height;
+    int shown_width;
+    int shown_height;
+  };
+  const Case kCases[] = {{1200, 700, 1200, 700}, {600, 400, 720, 540}, {960, 720, 960, 720}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    SDL_SetWindowSize(face.Window(), c.width, c.height);
+    face.Show(screen);
+    Frame frame = ReadFrame(face);
+    ASSERT_EQ(frame.width, c.shown_width);
+    ASSERT_EQ(frame.height, c.shown_height);
+    EXPECT_EQ(CompareWithPicture(frame, picture,
+                                 FourByThreeArea(c.width, c.height).width > 0
+                                     ? FourByThreeArea(frame.width, frame.height)
+                                     : Area{}),
+              "");
+  }
+}
+
+TEST(WindowFace, TheWindowOpensAtNineSixtyBySevenTwentyTitledTalvorin) {
+  WindowFace face;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(face.Window(), &width, &height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 720);
+  EXPECT_STREQ(SDL_GetWindowTitle(face.Window()), "TALVORIN");
+  EXPECT_NE(SDL_GetWindowFlags(face.Window()) & SDL_WINDOW_RESIZABLE, 0u);
+  int min_width = 0;
+  int min_height = 0;
+  SDL_GetWindowMinimumSize(face.Window(), &min_width, &min_height);
+  EXPECT_EQ(min_width, 720);
+  EXPECT_EQ(min_height, 540);
+}
+
+TEST(WindowFace, AFrameIsDrawnOnlyWhenWhatIsOnViewChanges) {
+  WindowFace face;
+  ScreenModel screen;
+  screen.SetTextMode(40);
+  screen.ShowCursor(false);
+  face.Show(screen);
+  const std::int64_t first = face.FramesPresented();
+  face.Show(screen);
+  EXPECT_EQ(face.FramesPresented(), first) << "the same screen again";
+
+  screen.SelectPages(3, 0);
+  screen.MoveCursor(5, 5);
+  screen.WriteText("hidden");
+  face.Show(screen);
+  EXPECT_EQ(face.FramesPresented(), first) << "a page not on view";
+
+  screen.SelectPages(0, 0);
+  screen.MoveCursor(5, 5);
+  screen.WriteText("seen");
+  face.Show(screen);
+  EXPECT_EQ(face.FramesPresented(), first + 1) << "a page on view";
+
+  // Polling with nothing blinking and no cursor draws nothing, however long.
+  for (int poll = 0; poll < 10; ++poll) EXPECT_EQ(face.PollKey(), "");
+  EXPECT_EQ(face.FramesPresented(), first + 1) << "idle";
+
+  // The window asks for a frame when it has been uncovered.
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(face.Window());
+  SDL_PushEvent(&exposed);
+  face.Show(screen);
+  EXPECT_EQ(face.FramesPresented(), first + 2) << "exposed";
+}
+
+// Polls until `seen` holds for the frame on view, or 20 seconds pass.
+bool PollUntil(WindowFace& face, const std::function<bool(const Frame&)>& seen) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    face.PollKey();
+    if (seen(ReadFrame(face))) return true;
+  }
+  return false;
+}
+
+TEST(WindowFace, BlinkingCellsAndTheCursorBlinkInTheWindow) {
+  WindowFace face(WindowOptions{kPcFontPath, 720, 540});
+  ScreenModel screen;
+  screen.SetTextMode(80);
+  screen.SetColour(4 + 16, 1);  // red, blinking, on blue
+  screen.MoveCursor(1, 1);
+  screen.WriteText("\xDB");
+  // The cursor on a yellow-on-blue space of row 3.
+  screen.SetColour(14, 1);
+  screen.MoveCursor(3, 1);
+  screen.WriteText(" ");
+  screen.MoveCursor(3, 1);
+  screen.ShowCursor(true);
+  screen.SetCursorShape(0, 15);
+  face.Show(screen);
+  // At 720 x 540 the picture's pixel (4, 8) is the window's (4, 10), and
+  // row 3's (4, 40) the window's (4, 54).
+  EXPECT_TRUE(PollUntil(face, [](const Frame& f) { return f.At(4, 10) == kRed; }));
+  EXPECT_TRUE(PollUntil(face, [](const Frame& f) { return f.At(4, 10) == kBlue; }));
+  EXPECT_TRUE(PollUntil(face, [](const Frame& f) { return f.At(4, 54) == kYellow; }));
+  EXPECT_TRUE(PollUntil(face, [](const Frame& f) { return f.At(4, 54) == kBlue; }));
+  const std::int64_t frames = face.FramesPresented();
+  EXPECT_TRUE(PollUntil(face, [&](const Frame&) { return face.FramesPresented() > frames + 2; }))
+      << "the blinkers keep drawing frames";
+}
+
+void Push(const SDL_Event& event) {
+  SDL_Event copy = event;
+  ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+// A press as SDL reports it: the key, its text if it types one, the release.
+void PushPress(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE,
+               const char* text = nullptr) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
+  Push(event);
+  if (text != nullptr) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+    Push(typed);
+  }
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  Push(event);
+}
+
+std::vector<KeyText> KeysWaiting(WindowFace& face) {
+  std::vector<KeyText> keys;
+  for (KeyText key = face.PollKey(); !key.empty(); key = face.PollKey()) keys.push_back(key);
+  return keys;
+}
+
+TEST(WindowFace, KeysArriveOncePerPressAndTheKeypadFollowsTheFacesNumLock) {
+  WindowFace face;
+  ScreenModel screen;
+  face.Show(screen);
+  PushPress(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+  PushPress(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A");
+  PushPress(SDLK_F7, SDL_SCANCODE_F7);
+  PushPress(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  PushPress(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, "8");
+  EXPECT_EQ(KeysWaiting(face),
+            (std::vector<KeyText>{"a", "A", ExtendedKey(Scan::F7), "\x1b", "8"}));
+
+  EXPECT_TRUE(face.NumLock());
+  face.KeypadAsArrows();
+  EXPECT_FALSE(face.NumLock());
+  PushPress(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, "8");
+  PushPress(SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NONE);
+  PushPress(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_NONE);
+  PushPress(SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NUM, "2");
+  EXPECT_EQ(KeysWaiting(face),
+            (std::vector<KeyText>{ExtendedKey(Scan::Up), ExtendedKey(Scan::Left),
+                                  ExtendedKey(Scan::Right), ExtendedKey(Scan::Down)}));
+
+  // Typed ahead and flushed: gone.
+  PushPress(SDLK_b, SDL_SCANCODE_B, KMOD_NONE, "b");
+  face.FlushKeys();
+  EXPECT_EQ(KeysWaiting(face), std::vector<KeyText>{});
+}
+
+TEST(WindowFace, AltEnterAndF11SwitchTheFullScreenAndReachNoGame) {
+  WindowFace face;
+  ScreenModel screen;
+  face.Show(screen);
+  auto full = [&] { return (SDL_GetWindowFlags(face.Window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  ASSERT_FALSE(full());
+  PushPress(SDLK_F11, SDL_SCANCODE_F11);
+  EXPECT_EQ(KeysWaiting(face), std::vector<KeyText>{});
+  EXPECT_TRUE(full());
+  PushPress(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_EQ(KeysWaiting(face), std::vector<KeyText>{});
+  EXPECT_FALSE(full());
+  PushPress(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(KeysWaiting(face), std::vector<KeyText>{"\r"});
+}
+
+// ---------------------------------------------------------------------------
+// A real game in the window. The player stands between the game and the
+// window face, passing every call on; before each key poll it looks at the
+// screen and pushes the events a player would cause.
+
+struct Stuck {};
+
+class WindowPlayer : public ConsoleFace {
+ public:
+  explicit WindowPlayer(WindowFace& face) : face_(face) {}
+
+  std::function<void(const ScreenModel&)> before_poll;
+  std::function<void(int frequency)> before_tone;
+  // Calls that could wait, counted.
+  int waits = 0;
+
+  void Show(const ScreenModel& screen) override {
+    screen_ = &screen;
+    face_.Show(screen);
+  }
+  KeyText PollKey() override {
+    if (std::chrono::steady_clock::now() > deadline_) throw Stuck{};
+    ++waits;
+    if (before_poll && screen_ != nullptr) before_poll(*screen_);
+    return face_.PollKey();
+  }
+  void FlushKeys() override { face_.FlushKeys(); }
+  void KeypadAsArrows() override { face_.KeypadAsArrows(); }
+  void Tone(int frequency, float ticks) override {
+    ++waits;
+    if (before_tone) before_tone(frequency);
+    face_.Tone(frequency, ticks);
+  }
+  void Beep() override {
+    ++waits;
+    face_.Beep();
+  }
+  double SecondsSinceMidnight() override { return face_.SecondsSinceMidnight(); }
+  void Pause(double seconds) override {
+    ++waits;
+    face_.Pause(seconds);
+  }
+  void RecordsUnsaved(bool unsaved) override { face_.RecordsUnsaved(unsaved); }
+
+ private:
+  WindowFace& face_;
+  const ScreenModel* screen_ = nullptr;
+  std::chrono::steady_clock::time_point deadline_ =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);
+};
+
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  Push(event);
+}
+
+void PushWindowClose(SDL_Window* window) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  event.window.windowID = SDL_GetWindowID(window);
+  Push(event);
+}
+
+bool Shows(const ScreenModel& screen, int row, const std::string& text) {
+  return RowText(screen, screen.VisiblePage(), row).find(text) != std::string::npos;
+}
+
+void PushArrow(Arrow arrow) {
+  switch (arrow) {
+    case Arrow::Up:
+      return PushPress(SDLK_UP, SDL_SCANCODE_UP);
+    case Arrow::Down:
+      return PushPress(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    case Arrow::Left:
+      return PushPress(SDLK_LEFT, SDL_SCANCODE_LEFT);
+    case Arrow::Right:
+      return PushPress(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  }
+}
+
+// Where a close comes in a game played to the end.
+enum class Stage { Title, Play, Celebration, Question, DiskPrompt };
+
+struct GameInWindow {
+  TemporaryFolder folder;
+  std::optional<FolderRecordFiles> files;
+  WindowFace face;
+  WindowPlayer player{face};
+  std::optional<TextConsole> console;
+  std::optional<Game> game;
+  // What the player has done.
+  bool closed = false;
+  int waits_after_close = -1;
+  int tones_in_celebration = 0;
+  int moves_pushed = 0;
+  std::optional<std::vector<Arrow>> arrows;
+
+  GameInWindow() {
+    folder.WriteFile("qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+    folder.WriteFile("qelvtar.mov", MovesRecordBytes(999));
+    folder.WriteFile("qelvtar.spd", "59:59");
+    files.emplace(folder.Path());
+    console.emplace(player, *files);
+    game.emplace(*console);
+  }
+
+  void Close(bool quit_event) {
+    if (quit_event) {
+      PushQuit();
+    } else {
+      PushWindowClose(face.Window());
+    }
+    closed = true;
+    waits_after_close = player.waits;
+  }
+
+  // Plays up to `stage` and closes the window there.
+  void PlayAndCloseAt(Stage stage, bool quit_event) {
+    player.before_poll = [this, stage, quit_event](const ScreenModel& screen) {
+      if (closed) return;
+      if (Shows(screen, 23, "Type the Esc key to begin")) {
+        if (stage == Stage::Title) return Close(quit_event);
+        return PushPress(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+      }
+      if (Shows(screen, 16, "Type <F7> to start")) return PushPress(SDLK_F7, SDL_SCANCODE_F7);
+      if (Shows(screen, 16, "Earth or Mars") && game->MoveCount == moves_pushed) {
+        if (stage == Stage::Play) return Close(quit_event);
+        if (!arrows) {
+          // A game that is not about the celebration skips its twenty
+          // seconds: F5 switches the noise off first.
+          if (stage != Stage::Celebration && game->NoiseOption == kOptionOn) {
+            return PushPress(SDLK_F5, SDL_SCANCODE_F5);
+          }
+          arrows = Solve(BoardOnScreen(*console), game->SolvedBoard, '\xDB');
+          ASSERT_TRUE(arrows.has_value());
+        }
+        if (moves_pushed < static_cast<int>(arrows->size())) {
+          PushArrow((*arrows)[static_cast<std::size_t>(moves_pushed++)]);
+        }
+        return;
+      }
+      if (Shows(screen, 22, "Esc to QUIT")) {
+        if (stage == Stage::Question) return Close(quit_event);
+        // Esc, and the first record write finds the disk full.
+        if (stage == Stage::DiskPrompt) files->InjectFailure(FileOperation::Write, ENOSPC);
+        return PushPress(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+      }
+      if (Shows(screen, 1, "DISK NOT READY") && stage == Stage::DiskPrompt) Close(quit_event);
+    };
+    player.before_tone = [this, stage, quit_event](int) {
+      if (closed || stage != Stage::Celebration || !arrows ||
+          game->MoveCount != static_cast<int>(arrows->size())) {
+        return;
+      }
+      // A few tones into the celebration.
+      if (++tones_in_celebration == 5) Close(quit_event);
+    };
+  }
+
+  // Runs the program to its end; the exit status.
+  int Run() {
+    try {
+      RunProgram(*game);
+    } catch (const ProgramEnd& end) {
+      console->CloseAll();
+      return end.status;
+    }
+    return -1;
+  }
+};
+
+TEST(WindowFace, ClosingTheWindowEndsTheProgramAtOnceLeavingTheRecordsAsTheyAre) {
+  struct Case {
+    const char* name;
+    Stage stage;
+    bool quit_event;
+  };
+  const Case kCases[] = {
+      {"at the title, by a quit event", Stage::Title, true},
+      {"during play, by the window's close", Stage::Play, false},
+      {"during play, by a quit event", Stage::Play, true},
+      {"at the disk-not-ready prompt while the records are saved", Stage::DiskPrompt, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameInWindow run;
+    run.PlayAndCloseAt(c.stage, c.quit_event);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.closed);
+    // Nothing more waited for after the close: the poll that saw it ended
+    // the program.
+    EXPECT_EQ(run.player.waits, run.waits_after_close);
+    EXPECT_EQ(run.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(999));
+    EXPECT_EQ(run.folder.ReadFile("qelvtar.spd"), "59:59");
+  }
+}
+
+TEST(WindowFace, ClosingTheWindowAfterASolvedGameSavesItsRecordsFirst) {
+  struct Case {
+    const char* name;
+    Stage stage;
+    bool quit_event;
+  };
+  const Case kCases[] = {
+      {"during the celebration, by the window's close", Stage::Celebration, false},
+      {"during the celebration, by a quit event", Stage::Celebration, true},
+      {"at the play-again question", Stage::Question, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameInWindow run;
+    run.PlayAndCloseAt(c.stage, c.quit_event);
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.closed);
+    ASSERT_TRUE(run.arrows.has_value());
+    // The game went on to the question, answered as Esc answers it, and
+    // saved both records it had beaten.
+    EXPECT_EQ(run.folder.ReadFile("qelvtar.mov"),
+              MovesRecordBytes(static_cast<int>(run.arrows->size())));
+    const std::string time = run.folder.ReadFile("qelvtar.spd");
+    EXPECT_EQ(time.substr(0, 3), "00:") << time;
+    // The window went away at the close.
+    EXPECT_NE(SDL_GetWindowFlags(run.face.Window()) & SDL_WINDOW_HIDDEN, 0u);
+  }
+}
+
+TEST(WindowFace, AFatalSignalEndsTheProgramFromTheNextWait) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    std::function<void(WindowFace&)> wait;
+  };
+  const ScreenModel screen;
+  const Case kCases[] = {
+      {"polling for a key", SIGTERM, [](WindowFace& face) { face.PollKey(); }},
+      {"showing the screen", SIGINT, [&](WindowFace& face) { face.Show(screen); }},
+      // The first tone is only queued; the second waits for it to end.
+      {"sounding tones", SIGHUP,
+       [](WindowFace& face) {
+         face.Tone(440, 18.2f);
+         face.Tone(440, 18.2f);
+       }},
+      {"pausing", SIGTERM, [](WindowFace& face) { face.Pause(5); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WindowFace face;
+    face.Show(screen);
+    raise(c.signal_number);
+    try {
+      c.wait(face);
+      ADD_FAILURE() << "the wait went on";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 128 + c.signal_number);
+    }
+  }
+}
+
+TEST(WindowFace, WithoutADisplayNoInvisibleWindowOpens) {
+  // As on a machine with no display at all: SDL would fall back to a
+  // window that shows nothing.
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  try {
+    WindowFace face;
+    // A machine with a console display of its own may open one there.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    EXPECT_NE(driver, "offscreen");
+    EXPECT_NE(driver, "dummy");
+  } catch (const WindowUnavailable& unavailable) {
+    EXPECT_NE(std::string(unavailable.what()).find("cannot open a window"), std::string::npos)
+        << unavailable.what();
+  }
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(WindowFace, WithoutTheFontNoWindowOpensAndThePackageIsNamed) {
+  try {
+    WindowFace face(WindowOptions{"/nonexistent/Px_IBM_VGA8.ttf", 0, 0});
+    FAIL() << "a window opened";
+  } catch (const FontMissing& missing) {
+    EXPECT_STREQ(missing.what(), "the PC font is missing: install the package fonts-pc");
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+}  // namespace
+}  // namespace talvorin::testing

@@ -1,0 +1,281 @@
+// The game in its window on a private X server: started with --window on a
+// one-puzzle file, played by keys typed with xdotool, the board read from
+// the screenshots' pixels and solved, the result screen answered with Esc;
+// then the exit status and the record files. The screenshots of the title,
+// the play page and the result screen are kept as PNG files in the build
+// tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faces/pc_font/pc_font.h"
+#include "tests/e2e/game_run.h"
+#include "tests/e2e/tmux_session.h"
+#include "tests/support/board_solver.h"
+#include "tests/window/x_display.h"
+
+namespace talvorin::testing {
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kGreen = 0x00AA00;
+constexpr std::uint32_t kRed = 0xAA0000;
+constexpr std::uint32_t kYellow = 0xFFFF55;
+
+const char* ArrowKeyForXdotool(Arrow arrow) {
+  switch (arrow) {
+    case Arrow::Up:
+      return "Up";
+    case Arrow::Down:
+      return "Down";
+    case Arrow::Left:
+      return "Left";
+    case Arrow::Right:
+      return "Right";
+  }
+  return "";
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The game running in a window of the private server, and what it shows.
+class WindowGame {
+ public:
+  WindowGame() : reader_(RasterisePcFont()) {
+    std::filesystem::create_directories(Home());
+    std::filesystem::create_directories(Data());
+  }
+
+  const std::filesystem::path& Folder() const { return directory_.Path(); }
+  std::filesystem::path Home() const { return home_.Path() / "home"; }
+  std::filesystem::path Data() const { return home_.Path() / "data"; }
+  const XvfbServer& Server() const { return server_; }
+
+  void Start() {
+    const std::string logs = (Folder() / "sanitizer").string();
+    game_.emplace(std::vector<std::string>{TALVORIN_BINARY, "--window"}, Folder(),
+                  std::vector<std::string>{
+                      "DISPLAY=" + server_.Display(),
+                      "HOME=" + Home().string(),
+                      "XDG_DATA_HOME=" + Data().string(),
+                      "SDL_AUDIODRIVER=dummy",
+                      "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
+                      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
+                      "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS,
+                  },
+                  std::vector<std::string>{"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+    std::optional<WindowPlace> window = FindGameWindow(server_);
+    if (!window) throw std::runtime_error("no window titled TALVORIN");
+    place_.emplace(*window);
+    // No window manager: give the window the keyboard directly.
+    server_.Run("xdotool windowfocus --sync " + window->id);
+  }
+
+  const PictureOnScreen& Place() const { return *place_; }
+
+  void Keys(const std::string& keys) {
+    server_.Run("xdotool windowfocus --sync " + place_->window.id + " key --delay 30 " + keys);
+  }
+
+  // Takes screenshots until the page (read in `columns` columns) satisfies
+  // `ready`; the last screenshot and its rows.
+  bool WaitFor(int columns, const std::function<bool(const std::vector<std::string>& rows)>& ready,
+               std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return Eventually(
+        [&] {
+          shot_ = TakeScreenshot(server_);
+          rows_ = reader_.Read(shot_, *place_, columns);
+          return ready(rows_);
+        },
+        limit);
+  }
+  bool WaitForText(int columns, int row, const std::string& text,
+                   std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return WaitFor(
+        columns,
+        [&](const std::vector<std::string>& rows) {
+          return rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
+        },
+        limit);
+  }
+
+  const Screenshot& Shot() const { return shot_; }
+  const std::vector<std::string>& Rows() const { return rows_; }
+  std::string Screen() const {
+    std::string text;
+    for (const std::string& row : rows_) text += row + "\n";
+    return text;
+  }
+  // The colour of the picture's pixel on the last screenshot.
+  std::uint32_t Pixel(int picture_x, int picture_y) const {
+    return place_->At(shot_, picture_x, picture_y);
+  }
+
+  void Save(const std::string& name) const {
+    shot_.SavePng(server_, std::filesystem::path(TALVORIN_SCREENSHOT_DIR) / (name + ".png"));
+  }
+
+  int WaitForExit() { return game_->WaitForExit(std::chrono::seconds(30)); }
+
+  std::string SanitizerReports() const {
+    std::string reports;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+      if (entry.path().filename().string().rfind("sanitizer", 0) != 0) continue;
+      reports += entry.path().filename().string() + ":\n" + ReadFile(entry.path());
+    }
+    return reports;
+  }
+
+ private:
+  TemporaryDirectory directory_;
+  TemporaryDirectory home_;
+  XvfbServer server_;
+  CellReader reader_;
+  std::optional<ChildProcess> game_;
+  std::optional<PictureOnScreen> place_;
+  Screenshot shot_;
+  std::vector<std::string> rows_;
+};
+
+// Cells of a 40-column row, from `first` to `last` (counting from 1).
+std::string Cells(const std::vector<std::string>& rows, int row, int first, int last) {
+  return rows[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(first - 1),
+                                                        static_cast<std::size_t>(last - first + 1));
+}
+
+TEST(WindowGame, ASolvedGameInTheWindowSavesItsRecordsAndEndsByEsc) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  WriteFileBytes(game.Folder() / "qelvtar.mov", std::string("\xE7\x03 ", 3));
+  WriteFileBytes(game.Folder() / "qelvtar.spd", "59:59");
+  game.Start();
+
+  // The window opened at 960 x 720 in the middle of the 1280 x 1024 screen.
+  EXPECT_EQ(game.Place().window.width, 960);
+  EXPECT_EQ(game.Place().window.height, 720);
+  EXPECT_EQ(game.Place().window.x, 160);
+  EXPECT_EQ(game.Place().window.y, 152);
+
+  // The title, in 80 columns.
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  game.Save("title");
+  EXPECT_NE(game.Rows()[1].find("TALVORIN"), std::string::npos) << game.Screen();
+  // The border's corner: yellow on blue from column 2, black in column 1.
+  EXPECT_EQ(game.Pixel(11, 5), kYellow);
+  EXPECT_EQ(game.Pixel(10, 5), kBlue);
+  EXPECT_EQ(game.Pixel(8, 5), kBlack);
+  EXPECT_EQ(game.Pixel(13, 7), kBlue);
+  EXPECT_EQ(game.Pixel(14, 7), kYellow);
+  // Left of the window the screen is its own black; the window's pixels
+  // begin with the picture's.
+  EXPECT_EQ(game.Shot().At(game.Place().window.x - 1, game.Place().window.y + 100), kBlack);
+  EXPECT_EQ(game.Shot().At(game.Place().window.x + 12, game.Place().window.y), kBlue);
+  EXPECT_EQ(game.Shot().At(game.Place().window.x + 11, game.Place().window.y), kBlack);
+  EXPECT_EQ(Cells(game.Rows(), 1, 2, 2), "\xC9");
+  EXPECT_EQ(Cells(game.Rows(), 1, 79, 79), "\xBB");
+
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  // The noise off: one beep instead of the celebration's twenty seconds.
+  game.Keys("F5");
+  ASSERT_TRUE(game.WaitFor(40, [](const std::vector<std::string>& rows) {
+    return Cells(rows, 22, 38, 40) == "OFF";
+  })) << game.Screen();
+  game.Save("play");
+  // The move count's 0 in red on black, in column 22 of row 21: its scan
+  // line 4 is "##...##.".
+  EXPECT_EQ(game.Pixel(21 * 18, 20 * 16 + 4), kRed);
+  EXPECT_EQ(game.Pixel(21 * 18 + 4, 20 * 16 + 4), kBlack);
+
+  // The board, read from the pixels: letters in rows 9 and 11, the blank
+  // the full block.
+  std::string board;
+  for (int row : {9, 11}) {
+    for (int column : {18, 20, 22}) board += Cells(game.Rows(), row, column, column);
+  }
+  ASSERT_EQ(board.size(), 6u);
+  std::string sorted = board;
+  std::sort(sorted.begin(), sorted.end());
+  std::string letters = std::string("PLANE") + '\xDB';
+  std::sort(letters.begin(), letters.end());
+  ASSERT_EQ(sorted, letters) << game.Screen();
+  EXPECT_EQ(Cells(game.Rows(), 21, 19, 22), "   0");
+  std::optional<std::vector<Arrow>> arrows = Solve(board, std::string("PLANE") + '\xDB', '\xDB');
+  ASSERT_TRUE(arrows.has_value()) << board;
+  ASSERT_FALSE(arrows->empty());
+
+  // Each move once the count shows the one before.
+  for (std::size_t made = 0; made < arrows->size(); ++made) {
+    game.Keys(ArrowKeyForXdotool((*arrows)[made]));
+    if (made + 1 == arrows->size()) break;
+    std::string count = std::to_string(made + 1);
+    count.insert(0, 4 - count.size(), ' ');
+    ASSERT_TRUE(game.WaitFor(
+        40, [&](const std::vector<std::string>& rows) { return Cells(rows, 21, 19, 22) == count; }))
+        << "move " << made + 1 << "\n"
+        << game.Screen();
+  }
+
+  // Both records beaten.
+  ASSERT_TRUE(game.WaitForText(40, 22, "Esc to QUIT", std::chrono::seconds(60))) << game.Screen();
+  ASSERT_TRUE(game.WaitForText(40, 23, "RETURN key to PLAY AGAIN")) << game.Screen();
+  // A space on green is one colour, which reads as a full block.
+  EXPECT_NE(game.Rows()[5].find("YOU\xDBHOLD\xDBTWO\xDBRECORDS"), std::string::npos)
+      << game.Screen();
+  game.Save("result");
+  // Its banner is red on green: the 'Y' at column 10 of row 6 (the
+  // 40-column cell is 18 pixels wide), its stem on scan lines 7-10.
+  EXPECT_EQ(game.Pixel(9 * 18 + 6, 5 * 16 + 1), kGreen);
+  EXPECT_EQ(game.Pixel(9 * 18 + 6, 5 * 16 + 9), kRed);
+  // The question is yellow on black.
+  EXPECT_EQ(game.Pixel(13 * 18 + 2, 21 * 16 + 3), kYellow);
+  // Nothing is stored before the answer.
+  EXPECT_EQ(ReadFile(game.Folder() / "qelvtar.spd"), "59:59");
+
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  const std::string moves = ReadFile(game.Folder() / "qelvtar.mov");
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(moves[0]) | (static_cast<unsigned char>(moves[1]) << 8),
+            static_cast<int>(arrows->size()));
+  const std::string time = ReadFile(game.Folder() / "qelvtar.spd");
+  EXPECT_EQ(time.size(), 5u);
+  EXPECT_EQ(time.substr(0, 3), "00:") << time;
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
+TEST(WindowGame, WithoutADisplayTheGameSaysSoInOneLineAndEnds) {
+  TemporaryDirectory folder;
+  TemporaryDirectory home;
+  WriteFileBytes(folder.Path() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  const std::string logs = (folder.Path() / "sanitizer").string();
+  ChildProcess game({TALVORIN_BINARY, "--window"}, folder.Path(),
+                    {"HOME=" + home.Path().string(), "XDG_DATA_HOME=" + home.Path().string(),
+                     // Where a Wayland display would be, and is not.
+                     "XDG_RUNTIME_DIR=" + home.Path().string(), "SDL_AUDIODRIVER=dummy",
+                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
+                     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
+                     "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS},
+                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
+  EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
+            "talvorin: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+  // Nothing of the game's was touched.
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+}
+
+}  // namespace
+}  // namespace talvorin::testing
