@@ -62,9 +62,13 @@ class WindowGame {
   std::filesystem::path Data() const { return home_.Path() / "data"; }
   const XvfbServer& Server() const { return server_; }
 
-  void Start() {
+  // `arguments` after the program's name; without --window the window is
+  // chosen as for a desktop launcher: no terminal, a display.
+  void Start(const std::vector<std::string>& arguments = {"--window"}) {
     const std::string logs = (Folder() / "sanitizer").string();
-    game_.emplace(std::vector<std::string>{TALVORIN_BINARY, "--window"}, Folder(),
+    std::vector<std::string> words{TALVORIN_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    game_.emplace(words, Folder(),
                   std::vector<std::string>{
                       "DISPLAY=" + server_.Display(),
                       "HOME=" + Home().string(),
@@ -254,6 +258,20 @@ TEST(WindowGame, ASolvedGameInTheWindowSavesItsRecordsAndEndsByEsc) {
   const std::string time = ReadFile(game.Folder() / "qelvtar.spd");
   EXPECT_EQ(time.size(), 5u);
   EXPECT_EQ(time.substr(0, 3), "00:") << time;
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
+TEST(WindowGame, StartedWithoutATerminalAndWithADisplayTheGamePlaysInAWindow) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  game.Start({});
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
   EXPECT_EQ(game.SanitizerReports(), "");
 }
 

@@ -31,6 +31,14 @@ void DieWithParent() {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
+// No terminal on standard input, as for a game started from a desktop menu.
+void NoInput() {
+  int fd = open("/dev/null", O_RDONLY);
+  if (fd < 0) return;
+  dup2(fd, STDIN_FILENO);
+  close(fd);
+}
+
 void QuietOutput(const char* path) {
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return;
@@ -121,6 +129,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
   if (pid_ == 0) {
     DieWithParent();
     if (chdir(directory.c_str()) != 0) _exit(126);
+    NoInput();
     QuietOutput(output.c_str());
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

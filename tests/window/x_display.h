@@ -37,7 +37,8 @@ class XvfbServer {
   std::string display_;
 };
 
-// A program started with its own working directory and environment.
+// A program started with its own working directory and environment, its
+// standard input /dev/null and its output in output.txt there.
 class ChildProcess {
  public:
   // `environment` entries ("NAME=value") replace the test's own of the same
