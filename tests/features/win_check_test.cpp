@@ -1,8 +1,8 @@
 // The end of a game: recognising the solved board, the rising sweeps and the
 // celebration (with and without noise), the four result screens and the
 // question whether to play again.
-#include "features/celebration/celebration.h"
 #include "features/play_page/win_check.h"
+#include "features/celebration/celebration.h"
 #include "features/result_screens/result_screens.h"
 
 #include <gtest/gtest.h>
