@@ -1,7 +1,6 @@
 // A splitmix64-style generator; reseeding folds the seed into the state.
 #include "console/random_source.h"
 
-#include <bit>
 #include <cstring>
 
 namespace talvorin {
@@ -17,7 +16,10 @@ std::uint64_t Mix(std::uint64_t z) {
 }  // namespace
 
 void RandomSource::Randomize(double seed) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(seed);
+  // memcpy rather than std::bit_cast, which the web build's library lacks.
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof seed);
+  std::memcpy(&bits, &seed, sizeof bits);
   // Half of the old state survives, so equal seeds in a row still move on.
   state_ = Mix(state_ ^ Mix(bits + 0x9e3779b97f4a7c15ULL)) ^ (state_ >> 32);
 }
