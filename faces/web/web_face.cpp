@@ -1,0 +1,185 @@
+// The web face: frames for the canvas, keys from the page, tones paced on
+// the page's clock, and the waits that let the browser run.
+#include "faces/web/web_face.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/cp437.h"
+#include "faces/wall_clock/wall_clock.h"
+#include "faces/web/web_page.h"
+
+namespace talvorin {
+
+namespace {
+
+// How long an idle poll lets the browser run: about one clock tick; a key
+// ends the wait at once.
+constexpr double kPollMilliseconds = 1000.0 / kTicksPerSecond;
+
+constexpr int kBeepFrequency = 800;
+constexpr float kBeepTicks = static_cast<float>(0.25 * kTicksPerSecond);
+
+WebFace* listening_face = nullptr;
+
+// What the page's key listener passes as its modifiers.
+enum Modifier { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8 };
+// What it is given back.
+enum KeyOutcome { kKeptFromBrowser = 1, kFullScreen = 2 };
+
+void AppendUtf8(char32_t character, std::string& text) {
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+}  // namespace
+
+WebFace::WebFace(const GlyphTable& glyphs) : glyphs_(glyphs), started_ms_(PageNowMs()) {
+  listening_face = this;
+  Silence();
+}
+
+WebFace::~WebFace() {
+  if (listening_face == this) listening_face = nullptr;
+  Silence();
+}
+
+WebFace* WebFace::Listening() {
+  return listening_face;
+}
+
+DomKeyPress WebFace::KeyDown(const DomKeyEvent& event) {
+  DomKeyPress press = MapDomKey(event, num_lock_);
+  if (press.action == DomKeyPress::Action::Deliver) keys_.push_back(press.key);
+  return press;
+}
+
+std::string WebFace::VisibleText() const {
+  std::string text;
+  if (screen_ == nullptr) return text;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= screen_->Columns(); ++column) {
+      const Cell& cell = screen_->CellAt(screen_->VisiblePage(), row, column);
+      AppendUtf8(cell.code == 0 ? U' ' : Cp437ToUnicode(cell.code), text);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::int64_t WebFace::FrameNow() const {
+  return static_cast<std::int64_t>(
+      std::floor((PageNowMs() - started_ms_) / 1000.0 * kFramesPerSecond));
+}
+
+void WebFace::PresentIfChanged() {
+  if (screen_ == nullptr) return;
+  const BlinkPhases phases = PhasesAtFrame(FrameNow());
+  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
+    return;
+  }
+  looked_at_revision_ = screen_->Revision();
+  looked_at_phases_ = phases;
+  ScreenLook look = LookOf(*screen_, phases);
+  if (!frame_wanted_ && look == shown_) return;
+  shown_ = look;
+  Present();
+}
+
+void WebFace::Present() {
+  frame_wanted_ = false;
+  RenderTextScreen(*screen_, glyphs_, shown_.phases, picture_);
+  PutFrame(picture_.pixels.data(), kPictureWidth, kPictureHeight);
+}
+
+void WebFace::Wait(double deadline_ms, bool until_key) {
+  for (;;) {
+    PresentIfChanged();
+    if (until_key && !keys_.empty()) return;
+    const double now = PageNowMs();
+    if (now >= deadline_ms) return;
+    double until = deadline_ms;
+    if (shown_.cursor || shown_.blinking_cells) {
+      // Wake for the next change of either blinker: both change only on
+      // multiples of the cursor's eight frames.
+      const std::int64_t next = (FrameNow() / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
+      until = std::min(until, started_ms_ + static_cast<double>(next) * 1000.0 / kFramesPerSecond);
+    }
+    WaitForBrowser(static_cast<int>(std::ceil(until - now)));
+  }
+}
+
+void WebFace::Show(const ScreenModel& screen) {
+  if (screen_ != &screen) frame_wanted_ = true;
+  screen_ = &screen;
+  PresentIfChanged();
+}
+
+KeyText WebFace::PollKey() {
+  if (keys_.empty()) Wait(PageNowMs() + kPollMilliseconds, true);
+  if (keys_.empty()) return "";
+  KeyText key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void WebFace::Tone(int frequency, float ticks) {
+  const PacedTone tone = pacer_.Queue(PageNowMs(), frequency, ticks);
+  ScheduleTone(tone.frequency, tone.start_ms, tone.end_ms);
+  Wait(tone.start_ms, false);
+}
+
+void WebFace::Beep() {
+  Tone(kBeepFrequency, kBeepTicks);
+}
+
+double WebFace::SecondsSinceMidnight() {
+  return LocalSecondsSinceMidnight();
+}
+
+void WebFace::Pause(double seconds) {
+  if (!(seconds > 0)) return;
+  Wait(PageNowMs() + seconds * 1000.0, false);
+}
+
+}  // namespace talvorin
+
+// The page's way in: its key listener and its tests.
+extern "C" {
+
+// One keydown event (`modifiers` as Modifier bits); returns KeyOutcome bits.
+// Keys are mapped even while no game listens, so the page keeps the same
+// keys from the browser all the time.
+EMSCRIPTEN_KEEPALIVE int talvorin_key_down(const char* key, const char* code, int modifiers) {
+  using talvorin::DomKeyPress;
+  const talvorin::DomKeyEvent event{key,
+                                    code,
+                                    (modifiers & talvorin::kShift) != 0,
+                                    (modifiers & talvorin::kCtrl) != 0,
+                                    (modifiers & talvorin::kAlt) != 0,
+                                    (modifiers & talvorin::kMeta) != 0};
+  talvorin::WebFace* face = talvorin::WebFace::Listening();
+  const DomKeyPress press = face != nullptr ? face->KeyDown(event) : MapDomKey(event, true);
+  return (press.kept_from_browser ? talvorin::kKeptFromBrowser : 0) |
+         (press.action == DomKeyPress::Action::FullScreen ? talvorin::kFullScreen : 0);
+}
+
+// The visible page as UTF-8 text, 25 lines; empty while no game runs.
+// Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* talvorin_visible_text() {
+  static std::string text;
+  talvorin::WebFace* face = talvorin::WebFace::Listening();
+  text = face != nullptr ? face->VisibleText() : std::string();
+  return text.c_str();
+}
+}

@@ -1,0 +1,74 @@
+// The game in a web page: the visible page drawn as the PC colour text
+// mode drew it on the page's canvas, the page's key presses as the game's
+// key texts, tones through Web Audio paced on the page's clock, and every
+// wait handed back to the browser.
+//
+// Nothing here ends the program: the page lives on after the game, and a
+// tab that is closed takes the game with it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "console/console_face.h"
+#include "console/screen_model.h"
+#include "faces/text_mode/glyph_table.h"
+#include "faces/text_mode/text_screen.h"
+#include "faces/web/dom_keys.h"
+#include "faces/web/tone_pacer.h"
+
+namespace talvorin {
+
+class WebFace : public ConsoleFace {
+ public:
+  // Listens to the page's keys from now on; the glyphs must outlive it.
+  explicit WebFace(const GlyphTable& glyphs);
+  // Stops listening and cuts off the tones still to sound.
+  ~WebFace() override;
+  WebFace(const WebFace&) = delete;
+  WebFace& operator=(const WebFace&) = delete;
+
+  void Show(const ScreenModel& screen) override;
+  KeyText PollKey() override;
+  void FlushKeys() override { keys_.clear(); }
+  void KeypadAsArrows() override { num_lock_ = false; }
+  void Tone(int frequency, float ticks) override;
+  void Beep() override;
+  double SecondsSinceMidnight() override;
+  void Pause(double seconds) override;
+
+  // A keydown event from the page; what it says decides whether the page
+  // keeps the press from the browser.
+  DomKeyPress KeyDown(const DomKeyEvent& event);
+
+  // The visible page's characters, one line a row, for the page's tests.
+  std::string VisibleText() const;
+
+  // The face the page's keys go to, if any.
+  static WebFace* Listening();
+
+ private:
+  // Draws what changed and lets the browser run until `deadline_ms`, or
+  // until a key arrives when `until_key`, waking for the blinkers.
+  void Wait(double deadline_ms, bool until_key);
+  std::int64_t FrameNow() const;
+  void PresentIfChanged();
+  void Present();
+
+  const GlyphTable& glyphs_;
+  TextPicture picture_;
+  const ScreenModel* screen_ = nullptr;
+  double started_ms_ = 0;
+  // What the canvas shows, and when the look was last worked out.
+  ScreenLook shown_{};
+  bool frame_wanted_ = true;
+  std::uint64_t looked_at_revision_ = ~std::uint64_t{0};
+  BlinkPhases looked_at_phases_{};
+
+  std::deque<KeyText> keys_;
+  bool num_lock_ = true;
+  TonePacer pacer_;
+};
+
+}  // namespace talvorin

@@ -1,0 +1,85 @@
+// The calls into the page's script, each a few lines of JavaScript.
+#include "faces/web/web_page.h"
+
+#include <emscripten.h>
+
+#include <cerrno>
+
+namespace talvorin {
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(void, talvorin_wait_for_browser, (int milliseconds), {
+  await Module['talvorinPage'].wait(milliseconds);
+});
+
+EM_JS(void, talvorin_put_frame, (const void* pixels, int width, int height), {
+  Module['talvorinPage'].frame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+});
+
+EM_JS(void, talvorin_schedule_tone, (int frequency, double start_ms, double end_ms), {
+  Module['talvorinPage'].tone(frequency, start_ms, end_ms);
+});
+
+EM_JS(void, talvorin_silence, (), {
+  Module['talvorinPage'].silence();
+});
+
+// 1 when the storage lasts, 0 when it does not.
+EM_ASYNC_JS(int, talvorin_load_storage, (const char* folder), {
+  return await Module['talvorinPage'].loadStorage(FS, IDBFS, UTF8ToString(folder));
+});
+
+// 0 when synced, 1 when the quota is used up, 2 for any other failure.
+EM_ASYNC_JS(int, talvorin_sync_storage, (), {
+  return await Module['talvorinPage'].syncStorage(FS);
+});
+
+EM_ASYNC_JS(void, talvorin_await_restart, (const char* message), {
+  await Module['talvorinPage'].ended(UTF8ToString(message));
+});
+// clang-format on
+
+}  // namespace
+
+double PageNowMs() {
+  return emscripten_get_now();
+}
+
+void WaitForBrowser(int milliseconds) {
+  talvorin_wait_for_browser(milliseconds < 1 ? 1 : milliseconds);
+}
+
+void PutFrame(const Rgba* pixels, int width, int height) {
+  talvorin_put_frame(pixels, width, height);
+}
+
+void ScheduleTone(int frequency, double start_ms, double end_ms) {
+  talvorin_schedule_tone(frequency, start_ms, end_ms);
+}
+
+void Silence() {
+  talvorin_silence();
+}
+
+bool LoadStorage(const std::string& folder) {
+  return talvorin_load_storage(folder.c_str()) != 0;
+}
+
+int SyncStorage() {
+  switch (talvorin_sync_storage()) {
+    case 0:
+      return 0;
+    case 1:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+void AwaitRestart(const std::string& message) {
+  talvorin_await_restart(message.c_str());
+}
+
+}  // namespace talvorin
