@@ -1,0 +1,541 @@
+// The game's web page in a headless Chromium: the title's pixels as the PC
+// colour text mode draws them, at 4:3 with crisp pixels; the keys the page
+// keeps from the browser; a second tab that does not play; a storage that
+// fails reaching the game's DISK NOT READY prompt; a whole game solved by
+// reading the board, its celebration and result, the end by Esc and a new
+// start; and a reload that shows the records the first game set.
+//
+// Environment: TALVORIN_SITE (the built page), TALVORIN_SOURCE (the
+// checkout), TALVORIN_WEB_OUTPUT (a folder for the screenshots and the
+// browser's profile), NODE_PATH (puppeteer-core), CHROMIUM (optional: the
+// browser; else the first chromium on PATH). Exits 0 when every check
+// passed, 1 when one failed, 77 when no Chromium can start here (1 under
+// CI=true, where a skipped browser test would hide a broken machine).
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const kSkip = 77;
+const site = requiredFolder('TALVORIN_SITE');
+const source = requiredFolder('TALVORIN_SOURCE');
+const output = requiredFolder('TALVORIN_WEB_OUTPUT');
+const { serve } = require(path.join(source, 'tools', 'web-server.js'));
+for (const name of ['HOME', 'XDG_DATA_HOME']) {
+  if (process.env[name]) fs.mkdirSync(process.env[name], { recursive: true });
+}
+
+function requiredFolder(name) {
+  const folder = process.env[name];
+  if (!folder || !fs.existsSync(folder)) {
+    console.error(`page_test: ${name} must name a folder`);
+    process.exit(1);
+  }
+  return path.resolve(folder);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(folder, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  return null;
+}
+
+// Where the browser is missing or cannot start: a skip on a developer's
+// machine, a failure on CI.
+function cannotStart(reason) {
+  console.log(`page_test: Chromium cannot start here: ${reason}`);
+  if (process.env.CI === 'true') {
+    console.log('page_test: failing, since CI=true');
+    process.exit(1);
+  }
+  console.log('page_test: skipped');
+  process.exit(kSkip);
+}
+
+function step(text) {
+  console.log(`page_test: ${text}`);
+}
+
+// --- What the page shows -------------------------------------------------
+
+const kPalette = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+                  '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+const kYellow = kPalette[14];
+const kBlue = kPalette[1];
+const kBlack = kPalette[0];
+const kCyan = kPalette[3];
+const kRed = kPalette[4];
+const kPictureWidth = 720;
+const kPictureHeight = 400;
+
+// The canvas's 720 x 400 picture, read back from the page.
+async function picture(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('display');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  const pixels = Buffer.from(base64, 'base64');
+  assert.strictEqual(pixels.length, kPictureWidth * kPictureHeight * 4, 'the canvas is 720 x 400');
+  return pixels;
+}
+
+function colourAt(pixels, x, y) {
+  const at = (y * kPictureWidth + x) * 4;
+  return pixels.slice(at, at + 3).toString('hex');
+}
+
+// The colours of one scan line of a character cell: nine pixels in the
+// 80-column mode (row and column from 1).
+function cellLine(pixels, row, column, line) {
+  const colours = [];
+  for (let x = 0; x < 9; x += 1) {
+    colours.push(colourAt(pixels, (column - 1) * 9 + x, (row - 1) * 16 + line));
+  }
+  return colours;
+}
+
+function cellColours(pixels, row, column) {
+  const colours = new Set();
+  for (let line = 0; line < 16; line += 1) {
+    for (const colour of cellLine(pixels, row, column, line)) colours.add(colour);
+  }
+  return [...colours].sort();
+}
+
+async function visibleRows(page) {
+  const text = await page.evaluate(() => window.talvorin.visibleText());
+  return text.split('\n');
+}
+
+// The character at a cell of the visible page (row and column from 1).
+function cell(rows, row, column) {
+  return (rows[row - 1] || '').charAt(column - 1) || ' ';
+}
+
+function field(rows, row, column, width) {
+  let text = '';
+  for (let k = 0; k < width; k += 1) text += cell(rows, row, column + k);
+  return text;
+}
+
+async function waitFor(page, what, test, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const rows = await visibleRows(page);
+    if (test(rows)) return rows;
+    if (Date.now() > deadline) {
+      throw new Error(`no ${what} within ${timeout} ms; the page shows:\n${rows.join('\n')}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+function waitForText(page, text, timeout) {
+  return waitFor(page, `"${text}"`, (rows) => rows.join('\n').includes(text), timeout);
+}
+
+async function dataset(page) {
+  return page.evaluate(() => ({ ...document.documentElement.dataset }));
+}
+
+async function waitForDataset(page, what, test, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const data = await dataset(page);
+    if (test(data)) return data;
+    if (Date.now() > deadline) throw new Error(`${what} within ${timeout} ms: ${JSON.stringify(data)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// --- A screenshot's pixels -----------------------------------------------
+
+// Decodes the 8-bit RGB or RGBA PNG that Chromium's screenshots are.
+function decodePng(png) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    const body = png.slice(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, 'an 8-bit screenshot');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `a screenshot of colour type ${body[9]}`);
+      assert.strictEqual(body[12], 0, 'a screenshot without interlacing');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y += 1) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.slice(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; x += 1) {
+      const left = x >= channels ? line[x - channels] : 0;
+      const up = previous[x];
+      const upLeft = x >= channels ? previous[x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      line[x] = (line[x] + predicted) & 0xff;
+    }
+    for (let x = 0; x < width; x += 1) line.copy(pixels, (y * width + x) * 3, x * channels, x * channels + 3);
+    previous = line;
+  }
+  return { width, height, pixels };
+}
+
+// --- Solving the board ---------------------------------------------------
+
+const kBlank = '█';
+const kArrowKeys = { up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight' };
+
+// The six board cells in reading order.
+function board(rows) {
+  let cells = '';
+  for (const row of [9, 11]) for (const column of [18, 20, 22]) cells += cell(rows, row, column);
+  return cells;
+}
+
+// Each arrow moves the letter opposite it into the blank, so the blank
+// goes the other way: Up moves it down, Left moves it right.
+function afterArrow(cells, arrow) {
+  const at = cells.indexOf(kBlank);
+  const row = Math.floor(at / 3);
+  const column = at % 3;
+  const to = { up: row === 0 ? at + 3 : -1, down: row === 1 ? at - 3 : -1,
+               left: column < 2 ? at + 1 : -1, right: column > 0 ? at - 1 : -1 }[arrow];
+  if (to < 0) return null;
+  const next = [...cells];
+  [next[at], next[to]] = [next[to], next[at]];
+  return next.join('');
+}
+
+function solve(start, target) {
+  const cameFrom = new Map([[start, null]]);
+  const open = [start];
+  while (open.length > 0) {
+    const cells = open.shift();
+    if (cells === target) {
+      const arrows = [];
+      for (let at = cells; cameFrom.get(at) !== null; at = cameFrom.get(at).from) {
+        arrows.unshift(cameFrom.get(at).arrow);
+      }
+      return arrows;
+    }
+    for (const arrow of Object.keys(kArrowKeys)) {
+      const next = afterArrow(cells, arrow);
+      if (next !== null && !cameFrom.has(next)) {
+        cameFrom.set(next, { from: cells, arrow });
+        open.push(next);
+      }
+    }
+  }
+  return null;
+}
+
+// The built-in puzzle on the board: the one with the clue shown whose
+// first five letters are the board's.
+function answerFor(clue, cells) {
+  const letters = [...cells.replace(kBlank, '')].sort().join('');
+  const found = fs.readFileSync(path.join(source, 'data', 'puzzles.txt'), 'utf8')
+    .split('\n')
+    .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => line.split('\t'))
+    .filter(([answer, text]) => text === clue && [...answer.slice(0, 5)].sort().join('') === letters);
+  assert.strictEqual(found.length, 1, `one built-in puzzle with the clue "${clue}" and ${letters}`);
+  return found[0][0];
+}
+
+// --- The test ------------------------------------------------------------
+
+async function checkTitle(page) {
+  const data = await waitForDataset(page, 'a first frame', (d) => Number(d.frames) >= 1);
+  step(`time to the first frame: ${data.firstFrameMs} ms after the page's start`);
+  await waitForText(page, 'Type the Esc key to begin :');
+
+  const box = await page.evaluate(() => {
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const canvas = document.getElementById('display').getBoundingClientRect();
+    return { screenWidth: screen.width, screenHeight: screen.height,
+             width: canvas.width, height: canvas.height, left: canvas.left, top: canvas.top,
+             rendering: getComputedStyle(document.getElementById('display')).imageRendering };
+  });
+  assert.strictEqual(box.width * 3, box.height * 4, `the screen is shown at 4:3: ${JSON.stringify(box)}`);
+  const steps = Math.min(Math.floor(box.screenWidth / 4), Math.floor(box.screenHeight / 3));
+  assert.strictEqual(box.width, steps * 4, 'the screen is as large as the window lets it be');
+  assert.strictEqual(box.rendering, 'pixelated');
+
+  const pixels = await picture(page);
+  const palette = new Set(kPalette);
+  let outside = 0;
+  for (let y = 0; y < kPictureHeight; y += 1) {
+    for (let x = 0; x < kPictureWidth; x += 1) if (!palette.has(colourAt(pixels, x, y))) outside += 1;
+  }
+  assert.strictEqual(outside, 0, 'every pixel is one of the sixteen colours');
+  const checks = [
+    ['row 1, column 1 stands outside the border', cellColours(pixels, 1, 1), [kBlack]],
+    ['the border\'s corner is yellow on blue', cellColours(pixels, 1, 2), [kBlue, kYellow].sort()],
+    ['the title\'s T is yellow on black', cellColours(pixels, 2, 37), [kBlack, kYellow].sort()],
+    ['the instructions are red on black', cellColours(pixels, 16, 6), [kBlack, kRed].sort()],
+    ['the prompt is cyan on black', cellColours(pixels, 23, 6), [kBlack, kCyan].sort()],
+  ];
+  for (const [what, got, want] of checks) assert.deepStrictEqual(got, want, what);
+  // A line-drawing piece reaches into the ninth column; a letter does not.
+  assert.deepStrictEqual(cellLine(pixels, 1, 3, 0), Array(9).fill(kBlue), 'the border\'s top line');
+  const fullLines = [...Array(16).keys()]
+    .filter((line) => cellLine(pixels, 1, 3, line).every((colour) => colour === kYellow));
+  assert.ok(fullLines.length >= 2, 'the double line runs through all nine columns of its cell');
+  for (let line = 0; line < 16; line += 1) {
+    assert.strictEqual(cellLine(pixels, 2, 37, line)[8], kBlack, 'a letter\'s ninth column is blank');
+  }
+
+  // The cursor after the prompt blinks: scan lines 2 to 10 of its cell,
+  // now in one colour, now not there.
+  const seen = new Set();
+  const deadline = Date.now() + 10000;
+  while (seen.size < 2 && Date.now() < deadline) {
+    const now = await picture(page);
+    const lines = [...Array(16).keys()].map((line) => cellLine(now, 23, 33, line));
+    const shape = lines.slice(2, 11).flat();
+    const rest = [...lines.slice(0, 2), ...lines.slice(11)].flat();
+    assert.ok(rest.every((colour) => colour === kBlack), 'the cursor covers scan lines 2 to 10 only');
+    if (shape.every((colour) => colour === kBlack)) seen.add('off');
+    else if (shape.every((colour) => colour === shape[0])) seen.add('on');
+    else assert.fail(`the cursor is half drawn: ${shape}`);
+  }
+  assert.strictEqual(seen.size, 2, `the cursor blinks (seen: ${[...seen]})`);
+}
+
+// Screenshots are taken as the browser shows the page: the canvas area of
+// one holds nothing but the sixteen colours, so the scaling is crisp.
+async function screenshot(page, name) {
+  const file = path.join(output, name);
+  await page.screenshot({ path: file });
+  const shot = decodePng(fs.readFileSync(file));
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('display').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const palette = new Set(kPalette);
+  let blurred = 0;
+  for (let y = Math.ceil(box.top); y < Math.floor(box.top + box.height); y += 1) {
+    for (let x = Math.ceil(box.left); x < Math.floor(box.left + box.width); x += 1) {
+      const at = (y * shot.width + x) * 3;
+      if (!palette.has(shot.pixels.slice(at, at + 3).toString('hex'))) blurred += 1;
+    }
+  }
+  assert.strictEqual(blurred, 0, `${name}: every pixel of the screen is one of the sixteen colours`);
+  step(`screenshot ${file}`);
+}
+
+// The browser's shortcuts are kept from it where the game uses the key:
+// dispatchEvent answers false for a cancelable keydown whose default the
+// page prevented. (Puppeteer's own presses never reach the shortcuts.)
+async function checkKeptKeys(page) {
+  const cases = [
+    ['F5', 'F5', {}, true], ['Tab', 'Tab', {}, true], ['F1', 'F1', {}, true],
+    ['ArrowLeft', 'ArrowLeft', { altKey: true }, true], [' ', 'Space', {}, true],
+    ['F11', 'F11', {}, false], ['F12', 'F12', {}, false], ['r', 'KeyR', { ctrlKey: true }, false],
+  ];
+  const got = await page.evaluate((list) => list.map(([key, code, extra]) => !document.body.dispatchEvent(
+    new KeyboardEvent('keydown', { key, code, cancelable: true, bubbles: true, ...extra }))), cases);
+  cases.forEach(([key, , extra], k) => {
+    assert.strictEqual(got[k], cases[k][3], `${JSON.stringify(extra)} ${key} kept from the browser`);
+  });
+}
+
+async function checkSecondTab(browser, url) {
+  const second = await browser.newPage();
+  await second.goto(url);
+  const data = await waitForDataset(second, 'the second tab\'s notice', (d) => d.state === 'elsewhere');
+  assert.strictEqual(data.frames, undefined, 'the second tab draws no game');
+  const notice = await second.$eval('#status', (element) => element.textContent);
+  assert.match(notice, /already open/);
+  await second.close();
+}
+
+async function play(page, arrows) {
+  for (let made = 1; made <= arrows.length; made += 1) {
+    await page.keyboard.press(kArrowKeys[arrows[made - 1]]);
+    // The winning move goes straight on to the celebration.
+    if (made === arrows.length) break;
+    await waitFor(page, `move ${made} counted`, (rows) => field(rows, 21, 19, 4).trim() === String(made), 10000);
+  }
+}
+
+async function main() {
+  const chromium = findChromium();
+  if (!chromium) cannotStart('no chromium on PATH (tools/install-deps --test installs it)');
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch (error) {
+    step(`puppeteer-core is missing: ${error.message}`);
+    process.exit(1);
+  }
+  const server = serve({ folder: site, port: 0 });
+  await new Promise((resolve) => server.once('listening', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(output, 'profile-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  // Chromium's sandbox cannot run as root; the players' browsers keep theirs.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  let browser;
+  try {
+    browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                       userDataDir: profile, timeout: 60000 });
+  } catch (error) {
+    server.close();
+    cannotStart(error.message.split('\n')[0]);
+  }
+  const failures = [];
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => failures.push(`the page threw: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') step(`the page's console: ${message.text()}`);
+  });
+  try {
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(url);
+    step('the title');
+    await checkTitle(page);
+    await screenshot(page, 'title.png');
+    await checkKeptKeys(page);
+    await checkSecondTab(browser, url);
+
+    step('Esc, the scramble, F7');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'Type <F7> to start');
+    await page.keyboard.press('F7');
+    await waitFor(page, 'the clue and the clock', (now) =>
+      !now.join('\n').includes('Type <F7> to start') && /^\d\d:\d\d$/.test(field(now, 12, 33, 5)));
+    await screenshot(page, 'play.png');
+
+    step('F10 while the browser\'s storage fails: the DISK NOT READY prompt');
+    const syncsBefore = Number((await dataset(page)).syncs || 0);
+    await page.evaluate(() => {
+      window.keptTransaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function () {
+        throw new DOMException('the storage is gone', 'UnknownError');
+      };
+    });
+    await page.keyboard.press('F10');
+    await waitForText(page, 'DISK NOT READY');
+    assert.strictEqual((await dataset(page)).storage, 'failed');
+    await page.evaluate(() => {
+      IDBDatabase.prototype.transaction = window.keptTransaction;
+    });
+    await page.keyboard.press('Enter');
+    let rows = await waitFor(page, 'the prompt gone and the records reset', (now) =>
+      !now.join('\n').includes('DISK NOT READY') && field(now, 16, 3, 5) === '59:59');
+    const reset = await waitForDataset(page, 'both files synced', (d) =>
+      d.storage === 'synced' && Number(d.syncs) >= syncsBefore + 2);
+    step(`synced ${reset.syncs} times so far`);
+
+    step('a whole game read off the board');
+    const cells = board(rows);
+    const clue = field(rows, 16, 9, 32).trim();
+    const answer = answerFor(clue, cells);
+    const arrows = solve(cells, answer.slice(0, 5) + kBlank);
+    assert.ok(arrows && arrows.length > 0, `the board ${cells} can be solved`);
+    step(`"${clue}": ${cells} to ${answer.slice(0, 5)}, ${arrows.length} moves`);
+    await play(page, arrows);
+
+    step('the celebration and the result');
+    const celebrationStart = Date.now();
+    const framesBefore = Number((await dataset(page)).frames);
+    await waitForText(page, 'YOU HOLD TWO RECORDS', 120000);
+    step(`celebration and result screen after ${Date.now() - celebrationStart} ms`);
+    rows = await waitForText(page, 'RETURN key to PLAY AGAIN');
+    const afterCelebration = await dataset(page);
+    assert.ok(Number(afterCelebration.frames) > framesBefore + 20, 'the celebration blinks');
+    step(`sound: ${afterCelebration.sound}, ${afterCelebration.tones || 0} tones given to the audio clock`);
+    if (afterCelebration.sound === 'running') {
+      assert.ok(Number(afterCelebration.tones) > 100, 'the celebration sounds');
+    }
+
+    step('Esc at the question: the records saved, the program ended');
+    const syncsAtQuestion = Number(afterCelebration.syncs);
+    await page.keyboard.press('Escape');
+    await waitForDataset(page, 'the end with the records synced', (d) =>
+      d.state === 'ended' && d.storage === 'synced' && Number(d.syncs) >= syncsAtQuestion + 2);
+    const cleared = await picture(page);
+    assert.ok(cleared.every((byte, k) => k % 4 === 3 || byte === 0), 'the screen is cleared');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /start it again/);
+    assert.strictEqual((await visibleRows(page)).join(''), '', 'no game runs');
+
+    step('a click starts the program again, and a second game plays');
+    await page.mouse.click(500, 400);
+    await waitForText(page, 'Type the Esc key to begin :');
+    await page.keyboard.press('Escape');
+    rows = await waitForText(page, 'Type <F7> to start');
+    await page.keyboard.press('F7');
+    rows = await waitFor(page, 'the second game', (now) => !now.join('\n').includes('Type <F7> to start'));
+    const second = board(rows);
+    const move = second.indexOf(kBlank) < 3 ? 'up' : 'down';
+    await page.keyboard.press(kArrowKeys[move]);
+    rows = await waitFor(page, 'the second game\'s move', (now) => field(now, 21, 19, 4).trim() === '1');
+    assert.strictEqual(board(rows), afterArrow(second, move));
+
+    step('a reload shows the records in the RECORDS box');
+    await page.reload();
+    await waitForText(page, 'Type the Esc key to begin :');
+    await page.keyboard.press('Escape');
+    rows = await waitForText(page, 'Type <F7> to start');
+    assert.strictEqual(field(rows, 11, 3, 5).trim(), String(arrows.length), 'the moves record');
+    assert.match(field(rows, 16, 3, 5), /^\d\d:\d\d$/, 'the speed record');
+    assert.notStrictEqual(field(rows, 16, 3, 5), '59:59', 'the speed record is the game\'s');
+    assert.deepStrictEqual(failures, []);
+    step('passed');
+  } catch (error) {
+    step(`FAILED: ${error.stack || error}`);
+    try {
+      await page.screenshot({ path: path.join(output, 'failure.png') });
+      step(`the page as it failed: ${path.join(output, 'failure.png')}`);
+    } catch (ignored) {
+      // The browser is gone too.
+    }
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
