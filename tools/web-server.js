@@ -1,5 +1,6 @@
 // A small static web server for the game's page: serves one folder on
-// 127.0.0.1 and prints the page's address. Node.js's own modules only.
+// 127.0.0.1 and prints the page's address. Node.js's own modules only; the
+// tests and the benchmark use serve() in their own process.
 //
 //   node tools/web-server.js FOLDER [--port N]   (N = 0 picks a free port)
 'use strict';
@@ -75,15 +76,20 @@ function serve({ folder, port }) {
       }
     });
   });
-  server.listen(port, '127.0.0.1', () => {
-    console.log(`TALVORIN is served at http://127.0.0.1:${server.address().port}/`);
-  });
+  server.listen(port, '127.0.0.1');
   return server;
 }
 
 if (require.main === module) {
   try {
-    serve(parseArguments(process.argv.slice(2)));
+    const server = serve(parseArguments(process.argv.slice(2)));
+    server.on('listening', () => {
+      console.log(`TALVORIN is served at http://127.0.0.1:${server.address().port}/`);
+    });
+    server.on('error', (error) => {
+      console.error(`web-server: ${error.message}`);
+      process.exit(1);
+    });
   } catch (error) {
     console.error(`web-server: ${error.message}`);
     process.exit(2);
