@@ -509,6 +509,12 @@ async function main() {
     rows = await waitFor(page, 'the second game\'s move', (now) => field(now, 21, 19, 4).trim() === '1');
     assert.strictEqual(board(rows), afterArrow(second, move));
 
+    step('Esc again, and a key starts the program again');
+    await page.keyboard.press('Escape');
+    await waitForDataset(page, 'the second end', (d) => d.state === 'ended');
+    await page.keyboard.press('KeyX');
+    await waitForText(page, 'Type the Esc key to begin :');
+
     step('a reload shows the records in the RECORDS box');
     await page.reload();
     await waitForText(page, 'Type the Esc key to begin :');
