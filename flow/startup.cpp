@@ -17,6 +17,19 @@ void StartUp(Game& game) {
   OpenPuzzleFile(game);
 }
 
+ProgramEnd PlayOn(ConsoleFace& face, RecordStorage& storage) {
+  RecordFiles files(storage);
+  TextConsole console(face, files);
+  Game game(console);
+  try {
+    RunProgram(game);
+  } catch (const ProgramEnd& end) {
+    console.CloseAll();
+    return end;
+  }
+  return ProgramEnd{0};
+}
+
 void RunProgram(Game& game) {
   StartUp(game);
   ShowTitleScreen(game);

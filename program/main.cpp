@@ -17,7 +17,6 @@
 
 #include "console/program_end.h"
 #include "console/record_files.h"
-#include "console/text_console.h"
 #include "faces/files/folder_storage.h"
 #include "faces/files/make_folders.h"
 #include "faces/pc_font/pc_font.h"
@@ -25,7 +24,6 @@
 #include "faces/window/window_face.h"
 #include "features/puzzle_file/puzzle_file.h"
 #include "flow/startup.h"
-#include "game_state/game_state.h"
 #include "program/command_line.h"
 #include "program/run_window.h"
 
@@ -34,16 +32,7 @@ namespace {
 
 ProgramEnd Run(RecordStorage& storage) {
   TerminalFace face;
-  RecordFiles files(storage);
-  TextConsole console(face, files);
-  Game game(console);
-  try {
-    RunProgram(game);
-  } catch (const ProgramEnd& end) {
-    console.CloseAll();
-    return end;
-  }
-  return ProgramEnd{0};
+  return PlayOn(face, storage);
 }
 
 std::optional<std::string> Variable(const char* name) {

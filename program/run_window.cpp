@@ -3,26 +3,14 @@
 
 #include <SDL.h>
 
-#include "console/record_files.h"
-#include "console/text_console.h"
 #include "faces/window/window_face.h"
 #include "flow/startup.h"
-#include "game_state/game_state.h"
 
 namespace talvorin {
 
 ProgramEnd RunInWindow(RecordStorage& storage) {
   WindowFace face;
-  RecordFiles files(storage);
-  TextConsole console(face, files);
-  Game game(console);
-  try {
-    RunProgram(game);
-  } catch (const ProgramEnd& end) {
-    console.CloseAll();
-    return end;
-  }
-  return ProgramEnd{0};
+  return PlayOn(face, storage);
 }
 
 void ShowWindowFailure(const std::string& line) {

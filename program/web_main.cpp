@@ -6,14 +6,11 @@
 #include <string>
 
 #include "console/program_end.h"
-#include "console/record_files.h"
-#include "console/text_console.h"
 #include "faces/web/embedded_glyphs.h"
 #include "faces/web/web_face.h"
 #include "faces/web/web_page.h"
 #include "faces/web/web_storage.h"
 #include "flow/startup.h"
-#include "game_state/game_state.h"
 
 namespace talvorin {
 namespace {
@@ -21,16 +18,7 @@ namespace {
 ProgramEnd Run() {
   WebFace face(EmbeddedGlyphs());
   WebStorage storage;
-  RecordFiles files(storage);
-  TextConsole console(face, files);
-  Game game(console);
-  try {
-    RunProgram(game);
-  } catch (const ProgramEnd& end) {
-    console.CloseAll();
-    return end;
-  }
-  return ProgramEnd{0};
+  return PlayOn(face, storage);
 }
 
 // The one line the page shows under the cleared screen: what a terminal

@@ -30,20 +30,6 @@ constexpr std::uint32_t kGreen = 0x00AA00;
 constexpr std::uint32_t kRed = 0xAA0000;
 constexpr std::uint32_t kYellow = 0xFFFF55;
 
-const char* ArrowKeyForXdotool(Arrow arrow) {
-  switch (arrow) {
-    case Arrow::Up:
-      return "Up";
-    case Arrow::Down:
-      return "Down";
-    case Arrow::Left:
-      return "Left";
-    case Arrow::Right:
-      return "Right";
-  }
-  return "";
-}
-
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -223,7 +209,8 @@ TEST(WindowGame, ASolvedGameInTheWindowSavesItsRecordsAndEndsByEsc) {
 
   // Each move once the count shows the one before.
   for (std::size_t made = 0; made < arrows->size(); ++made) {
-    game.Keys(ArrowKeyForXdotool((*arrows)[made]));
+    // xdotool names the arrows as tmux does.
+    game.Keys(ArrowKeyName((*arrows)[made]));
     if (made + 1 == arrows->size()) break;
     std::string count = std::to_string(made + 1);
     count.insert(0, 4 - count.size(), ' ');
