@@ -73,11 +73,13 @@ TEST(CommandLine, HelpInATerminalWritesOnlyTheTextAndLeavesTheModesAlone) {
   fs::path before = folders.Scratch() / "before";
   fs::path after = folders.Scratch() / "after";
   // The command waits for `go`, so the output is piped from its first byte.
+  // The modes after the run are kept before the status is shown, so the
+  // status on the screen means both files are whole.
   std::string command = "while [ ! -e " + Quote(go.string()) + " ]; do sleep 0.01; done; cd " +
                         Quote(directory.Path().string()) + " && stty -g >" +
                         Quote(before.string()) + " && " + folders.Environment() +
-                        " " TALVORIN_BINARY " --help; echo STATUS=$?; stty -g >" +
-                        Quote(after.string()) + "; sleep 60";
+                        " " TALVORIN_BINARY " --help; status=$?; stty -g >" +
+                        Quote(after.string()) + "; echo STATUS=$status; sleep 60";
   TmuxSession session(command, 80, 25);
   fs::path output = folders.Scratch() / "terminal-output";
   session.PipeOutput(output);

@@ -92,6 +92,13 @@ std::string SanitizerReportsIn(const std::filesystem::path& directory);
 // test's own, so that no run reads or writes the user's folders.
 std::string OwnHome(const std::filesystem::path& home);
 
+// For GameRun's `after`: the exit status, then the terminal's modes as
+// stty shows them, then kModesShown once they are all on the screen. Wait
+// for that line before reading the modes: the status comes first.
+inline constexpr const char* kModesShown = "MODES-SHOWN";
+inline const std::string kStatusThenModes =
+    std::string("echo STATUS=$status; stty -a; echo ") + kModesShown + "; sleep 60";
+
 // For `environment`: no sound device, so every beep rings the terminal's
 // bell instead, and the bell in the game's output shows when a beep is over.
 inline constexpr const char* kNoSoundDevice = "SDL_AUDIODRIVER=none";

@@ -85,8 +85,7 @@ TEST(Terminal, EverySignalRestoresTheTerminalAndExitsWithItsNumber) {
                      {"SIGQUIT at the prompt", SIGQUIT, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60", "",
-                {{"qelvtar.rnd", PuzzleFile()}});
+    GameRun run(80, 25, kStatusThenModes, "", {{"qelvtar.rnd", PuzzleFile()}});
     if (test.at_title) {
       ASSERT_TRUE(run.session->WaitForText("Type the Esc key to begin :"));
     } else {
@@ -97,6 +96,7 @@ TEST(Terminal, EverySignalRestoresTheTerminalAndExitsWithItsNumber) {
     ASSERT_EQ(kill(game, test.signal_number), 0);
     std::string status = "STATUS=" + std::to_string(128 + test.signal_number);
     EXPECT_TRUE(run.session->WaitForText(status)) << Join(run.session->Capture());
+    ASSERT_TRUE(run.session->WaitForText(kModesShown)) << Join(run.session->Capture());
     std::string screen = Join(run.session->Capture());
     EXPECT_TRUE(Contains(screen, " icanon ")) << screen;
     EXPECT_TRUE(Contains(screen, " echo ")) << screen;
@@ -191,8 +191,7 @@ TEST(Terminal, TheRealSizeWinsOverLinesAndColumnsInTheEnvironment) {
 
 TEST(Terminal, CtrlSAndCtrlQAreKeysLikeAnyOther) {
   TemporaryDirectory home;
-  GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60",
-              OwnHome(home.Path()) + " " + kNoSoundDevice,
+  GameRun run(80, 25, kStatusThenModes, OwnHome(home.Path()) + " " + kNoSoundDevice,
               {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}});
   TmuxSession& session = *run.session;
   ReachStartPrompt(session);
@@ -230,6 +229,7 @@ TEST(Terminal, CtrlSAndCtrlQAreKeysLikeAnyOther) {
   // The terminal's flow control is back once the game has ended.
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
+  ASSERT_TRUE(session.WaitForText(kModesShown)) << Join(session.Capture());
   std::string screen = Join(session.Capture());
   EXPECT_TRUE(Contains(screen, " ixon ")) << screen;
   EXPECT_FALSE(Contains(screen, "-ixon")) << screen;

@@ -198,7 +198,7 @@ void CheckSignalsAt(Stage stage, const std::vector<NamedSignal>& signals) {
   std::vector<std::unique_ptr<GameRun>> runs;
   for (std::size_t i = 0; i < signals.size(); ++i) {
     homes.push_back(std::make_unique<TemporaryDirectory>());
-    runs.push_back(std::make_unique<GameRun>(80, 25, "echo STATUS=$status; stty -a; sleep 60",
+    runs.push_back(std::make_unique<GameRun>(80, 25, kStatusThenModes,
                                              OwnHome(homes.back()->Path()), RecordedFiles()));
   }
   Prepare(runs, stage);
@@ -212,6 +212,7 @@ void CheckSignalsAt(Stage stage, const std::vector<NamedSignal>& signals) {
     ASSERT_EQ(kill(game, signals[i].number), 0);
     std::string status = "STATUS=" + std::to_string(128 + signals[i].number) + "\n";
     ASSERT_TRUE(session.WaitForText(status)) << Join(session.Capture());
+    ASSERT_TRUE(session.WaitForText(kModesShown)) << Join(session.Capture());
     std::string screen = Join(session.Capture());
     EXPECT_TRUE(Contains(screen, " icanon ")) << screen;
     EXPECT_FALSE(Contains(screen, "-icanon")) << screen;
@@ -265,8 +266,8 @@ TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
   // As nohup leaves them: ignored before the game starts. SIGXFSZ the game
   // ignores in any case.
   TemporaryDirectory home;
-  GameRun run(80, 25, "echo STATUS=$status; stty -a; sleep 60",
-              OwnHome(home.Path()) + " " + ShellFirst("trap '' HUP USR1"), RecordedFiles());
+  GameRun run(80, 25, kStatusThenModes, OwnHome(home.Path()) + " " + ShellFirst("trap '' HUP USR1"),
+              RecordedFiles());
   TmuxSession& session = *run.session;
   ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
   int game = ChildOf(session.PanePid());
