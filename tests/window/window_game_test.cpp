@@ -116,7 +116,7 @@ class WindowGame {
     shot_.SavePng(server_, std::filesystem::path(TALVORIN_SCREENSHOT_DIR) / (name + ".png"));
   }
 
-  int WaitForExit() { return game_->WaitForExit(std::chrono::seconds(30)); }
+  int WaitForExit() { return game_->WaitForExit(std::chrono::seconds(60)); }
 
   std::string SanitizerReports() const {
     std::string reports;

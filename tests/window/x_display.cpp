@@ -25,10 +25,12 @@ namespace talvorin::testing {
 
 namespace {
 
-// In a child just forked: dies with the test, so nothing is left running
-// if the test itself is killed.
-void DieWithParent() {
+// In a child just forked from `parent`: dies with the test, so nothing is
+// left running if the test itself is killed, even when it was killed
+// before the child could ask for that.
+void DieWithParent(pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(126);
 }
 
 // No terminal on standard input, as for a game started from a desktop menu.
@@ -62,15 +64,18 @@ std::filesystem::path TemporaryFile(const std::string& extension) {
 XvfbServer::XvfbServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    DieWithParent();
+    DieWithParent(parent);
     close(fds[0]);
     QuietOutput("/dev/null");
     const std::string fd = std::to_string(fds[1]);
+    // No auto-repeat: on a busy machine xdotool's release of a key can come
+    // later than the repeat delay, and the game would see a second press.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+           "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -124,10 +129,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
   const std::string output = (directory / "output.txt").string();
 
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    DieWithParent();
+    DieWithParent(parent);
     if (chdir(directory.c_str()) != 0) _exit(126);
     NoInput();
     QuietOutput(output.c_str());
@@ -203,7 +209,10 @@ std::optional<WindowPlace> FindGameWindow(const XvfbServer& server) {
   Eventually(
       [&] {
         try {
-          std::string ids = server.Run("xdotool search --name '^TALVORIN$' 2>/dev/null");
+          // Only once it is mapped: SDL names the window before it maps it,
+          // and an unmapped window can neither take the focus nor be seen.
+          std::string ids =
+              server.Run("xdotool search --onlyvisible --name '^TALVORIN$' 2>/dev/null");
           if (ids.empty()) return false;
           WindowPlace place;
           place.id = ids.substr(0, ids.find('\n'));

@@ -19,8 +19,9 @@
 
 namespace talvorin::testing {
 
-// Xvfb with one 1280 x 1024 screen and no window manager, on the first
-// free display number (the server picks it itself); stopped at the end.
+// Xvfb with one 1280 x 1024 screen, no window manager and no key repeat,
+// on the first free display number (the server picks it itself); stopped
+// at the end.
 class XvfbServer {
  public:
   XvfbServer();
@@ -82,7 +83,8 @@ struct WindowPlace {
   int height = 0;
 };
 
-// The window titled TALVORIN, waiting up to 30 seconds for it to appear.
+// The window titled TALVORIN, waiting up to 30 seconds for it to be
+// mapped.
 std::optional<WindowPlace> FindGameWindow(const XvfbServer& server);
 
 // The screen pixel that shows the text-mode picture's pixel (x, y) in the
