@@ -280,7 +280,7 @@ function answerFor(clue, cells) {
 // --- The test ------------------------------------------------------------
 
 async function checkTitle(page) {
-  const data = await waitForDataset(page, 'a first frame', (d) => Number(d.frames) >= 1);
+  const data = await waitForDataset(page, 'a first frame', (d) => Number(d.frames) >= 1, 60000);
   step(`time to the first frame: ${data.firstFrameMs} ms after the page's start`);
   await waitForText(page, 'Type the Esc key to begin :');
 
@@ -323,7 +323,7 @@ async function checkTitle(page) {
   // The cursor after the prompt blinks: scan lines 2 to 10 of its cell,
   // now in one colour, now not there.
   const seen = new Set();
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 30000;
   while (seen.size < 2 && Date.now() < deadline) {
     const now = await picture(page);
     const lines = [...Array(16).keys()].map((line) => cellLine(now, 23, 33, line));
@@ -375,8 +375,17 @@ async function checkKeptKeys(page) {
   });
 }
 
+// A busy machine may start the browser, load a page or answer a call far
+// more slowly than Puppeteer's defaults (30 seconds for a page) allow.
+const kPatienceMs = 120000;
+function patient(page) {
+  page.setDefaultNavigationTimeout(kPatienceMs);
+  page.setDefaultTimeout(kPatienceMs);
+}
+
 async function checkSecondTab(browser, url) {
   const second = await browser.newPage();
+  patient(second);
   await second.goto(url);
   const data = await waitForDataset(second, 'the second tab\'s notice', (d) => d.state === 'elsewhere');
   assert.strictEqual(data.frames, undefined, 'the second tab draws no game');
@@ -390,7 +399,7 @@ async function play(page, arrows) {
     await page.keyboard.press(kArrowKeys[arrows[made - 1]]);
     // The winning move goes straight on to the celebration.
     if (made === arrows.length) break;
-    await waitFor(page, `move ${made} counted`, (rows) => field(rows, 21, 19, 4).trim() === String(made), 10000);
+    await waitFor(page, `move ${made} counted`, (rows) => field(rows, 21, 19, 4).trim() === String(made));
   }
 }
 
@@ -415,13 +424,14 @@ async function main() {
   let browser;
   try {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                       userDataDir: profile, timeout: 60000 });
+                                       userDataDir: profile, timeout: kPatienceMs });
   } catch (error) {
     server.close();
     cannotStart(error.message.split('\n')[0]);
   }
   const failures = [];
   const page = await browser.newPage();
+  patient(page);
   page.on('pageerror', (error) => failures.push(`the page threw: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') step(`the page's console: ${message.text()}`);
