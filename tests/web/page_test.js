@@ -489,6 +489,7 @@ async function main() {
     await waitForText(page, 'YOU HOLD TWO RECORDS', 120000);
     step(`celebration and result screen after ${Date.now() - celebrationStart} ms`);
     rows = await waitForText(page, 'RETURN key to PLAY AGAIN');
+    await screenshot(page, 'result.png');
     const afterCelebration = await dataset(page);
     assert.ok(Number(afterCelebration.frames) > framesBefore + 20, 'the celebration blinks');
     step(`sound: ${afterCelebration.sound}, ${afterCelebration.tones || 0} tones given to the audio clock`);
