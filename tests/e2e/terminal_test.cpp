@@ -176,7 +176,10 @@ TEST(Terminal, TheRealSizeWinsOverLinesAndColumnsInTheEnvironment) {
   TmuxSession& session = *run.session;
   ASSERT_TRUE(reference.session->WaitForText("Type the Esc key to begin :"))
       << Join(reference.session->Capture());
-  std::vector<std::string> title = reference.session->Capture();
+  // The prompt is on the title's last row but one: the title is kept once
+  // all of it is there.
+  std::vector<std::string> title;
+  ASSERT_TRUE(reference.session->WaitForStill(title)) << Join(title);
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) { return rows == title; }))
       << Join(session.Capture());
 

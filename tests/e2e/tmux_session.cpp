@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace talvorin::testing {
 
@@ -125,6 +126,24 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
   return WaitFor(
       [&](const std::vector<std::string>& rows) {
         return Join(rows).find(text) != std::string::npos;
+      },
+      limit);
+}
+
+bool TmuxSession::WaitForStill(std::vector<std::string>& rows, const SameScreen& same,
+                               std::chrono::milliseconds limit) {
+  constexpr auto kStill = std::chrono::seconds(1);
+  rows = Capture();
+  auto since = std::chrono::steady_clock::now();
+  return Eventually(
+      [&] {
+        std::vector<std::string> now = Capture();
+        if (same ? !same(rows, now) : rows != now) {
+          rows = std::move(now);
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= kStill;
       },
       limit);
 }

@@ -77,30 +77,17 @@ int ResizeBurst(TmuxSession& session, std::mt19937& random, int count) {
   return count + 2;
 }
 
-// The page once it has stopped changing. A page drawn whole (after a
-// resize, say) reaches the terminal in pieces, and a capture between two of
-// them would hold half of it: the page counts as whole once it has stayed
-// the same, the clock aside, for half a second.
-std::vector<std::string> SettledPage(TmuxSession& session, bool ignore_clock) {
-  constexpr auto kStill = std::chrono::milliseconds(500);
-  std::vector<std::string> page = session.Capture();
-  auto since = std::chrono::steady_clock::now();
-  bool settled = Eventually([&] {
-    std::vector<std::string> now = session.Capture();
-    if (!SamePage(page, now, ignore_clock)) {
-      page = now;
-      since = std::chrono::steady_clock::now();
-      return false;
-    }
-    return std::chrono::steady_clock::now() - since >= kStill;
-  });
-  EXPECT_TRUE(settled) << "the page never stood still:\n" << Join(page);
-  return page;
-}
-
 // Resizes around a page at rest, which must come back exactly.
 void ExpectPageSurvives(TmuxSession& session, std::mt19937& random, bool ignore_clock) {
-  std::vector<std::string> before = SettledPage(session, ignore_clock);
+  // Taken once the page stands still, so that it is all there.
+  std::vector<std::string> before;
+  EXPECT_TRUE(session.WaitForStill(
+      before,
+      [&](const std::vector<std::string>& one, const std::vector<std::string>& other) {
+        return SamePage(one, other, ignore_clock);
+      }))
+      << "the page never stood still:\n"
+      << Join(before);
   ResizeBurst(session, random, 12);
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
     return SamePage(before, rows, ignore_clock);
