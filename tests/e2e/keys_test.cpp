@@ -13,6 +13,7 @@ namespace talvorin::testing {
 namespace {
 
 const std::string kClue = "E a r t h   o r   M a r s";
+const std::string kPeekLine = "F 1   =   S E E   n e x t   l e t t e r";
 
 GameRun::Files PlanetFiles() {
   return {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}};
@@ -52,12 +53,19 @@ TEST(Keys, HelpPagesLeafOnAndReturnToThePlayPage) {
       << Join(session.Capture());
   session.SendKeys({"F1"});
   EXPECT_TRUE(session.WaitForText(kClue)) << Join(session.Capture());
-  std::vector<std::string> back = session.Capture();
-  // The play page is as it was (the clock may have moved on by a second).
-  for (std::size_t row = 0; row < play.size(); ++row) {
-    if (row == 11) continue;
-    EXPECT_EQ(back[row], play[row]) << "row " << row + 1;
-  }
+  // The play page comes back as it was, but for the clock's row, which may
+  // have moved on. It is drawn whole again, and the terminal may show the
+  // clue before the rows below it: the rows are compared once all are there.
+  auto as_before = [&](const std::vector<std::string>& rows) {
+    if (rows.size() != play.size()) return false;
+    for (std::size_t row = 0; row < play.size(); ++row) {
+      if (row != 11 && rows[row] != play[row]) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(session.WaitFor(as_before)) << "before:\n"
+                                          << Join(play) << "after:\n"
+                                          << Join(session.Capture());
   EXPECT_EQ(run.SanitizerReports(), "");
 }
 
@@ -67,8 +75,7 @@ TEST(Keys, PeekWindowShowsLettersAndTheCountComesUpToDateOnReturn) {
   StartPlaying(session);
 
   session.SendKeys({"F2"});
-  ASSERT_TRUE(session.WaitForText("F 1   =   S E E   n e x t   l e t t e r"))
-      << Join(session.Capture());
+  ASSERT_TRUE(session.WaitForText(kPeekLine)) << Join(session.Capture());
   EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
     return PageCell(rows, 9, 18) == U'P' && PageCell(rows, 9, 20) == U' ';
   })) << Join(session.Capture());
@@ -81,8 +88,10 @@ TEST(Keys, PeekWindowShowsLettersAndTheCountComesUpToDateOnReturn) {
   EXPECT_TRUE(CountShows(session, U"  10")) << Join(session.Capture());
 
   session.SendKeys({"F2"});
+  // The play page's board may hold an A in that cell too: the window is
+  // open only once its own line shows.
   EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
-    return PageCell(rows, 9, 22) == U'A';
+    return Join(rows).find(kPeekLine) != std::string::npos && PageCell(rows, 9, 22) == U'A';
   })) << Join(session.Capture());
   session.SendKeys({"F2"});
   EXPECT_TRUE(session.WaitForText(kClue));

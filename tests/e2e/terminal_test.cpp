@@ -176,7 +176,10 @@ TEST(Terminal, TheRealSizeWinsOverLinesAndColumnsInTheEnvironment) {
   TmuxSession& session = *run.session;
   ASSERT_TRUE(reference.session->WaitForText("Type the Esc key to begin :"))
       << Join(reference.session->Capture());
-  std::vector<std::string> title = reference.session->Capture();
+  // The prompt is on the title's last row but one: the title is kept once
+  // all of it is there.
+  std::vector<std::string> title;
+  ASSERT_TRUE(reference.session->WaitForStill(title)) << Join(title);
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) { return rows == title; }))
       << Join(session.Capture());
 
@@ -216,10 +219,18 @@ TEST(Terminal, CtrlSAndCtrlQAreKeysLikeAnyOther) {
   })) << Join(session.Capture());
   std::string before = ClockText(session.Capture());
   session.SendKeys({"C-s"});
-  EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
-    std::string now = ClockText(rows);
-    return !now.empty() && now != before;
-  })) << Join(session.Capture());
+  // The clock goes on twice. Once could be a time the game showed before it
+  // read the Ctrl-S, and an arrow that came in with the Ctrl-S would be
+  // dropped with the keys typed ahead of it; a second later the game has
+  // read it.
+  for (int step = 0; step < 2; ++step) {
+    EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      std::string now = ClockText(rows);
+      if (now.empty() || now == before) return false;
+      before = now;
+      return true;
+    })) << Join(session.Capture());
+  }
   bool top = Board(session.Capture()).find(U'█') < 3;
   session.SendKeys({top ? "Up" : "Down"});
   EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace talvorin::testing {
 
@@ -55,10 +56,14 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "talvorin-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   std::string home = home_.Path().string();
-  Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(columns) + " -y " +
-       std::to_string(rows) + " -e " + Quote("HOME=" + home) + " -e " +
-       Quote("XDG_DATA_HOME=" + home + "/.local/share") + " " + Quote(command));
-  Tmux("set-option -t game remain-on-exit on");
+  // remain-on-exit is set before the command starts: set afterwards, a
+  // command that ended at once would take the pane, the session and the
+  // server with it, and its last screen with them.
+  std::string size = " -x " + std::to_string(columns) + " -y " + std::to_string(rows);
+  std::string environment =
+      " -e " + Quote("HOME=" + home) + " -e " + Quote("XDG_DATA_HOME=" + home + "/.local/share");
+  Tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -s game" +
+       size + environment + " " + Quote(command));
 }
 
 TmuxSession::~TmuxSession() {
@@ -121,6 +126,24 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
   return WaitFor(
       [&](const std::vector<std::string>& rows) {
         return Join(rows).find(text) != std::string::npos;
+      },
+      limit);
+}
+
+bool TmuxSession::WaitForStill(std::vector<std::string>& rows, const SameScreen& same,
+                               std::chrono::milliseconds limit) {
+  constexpr auto kStill = std::chrono::seconds(1);
+  rows = Capture();
+  auto since = std::chrono::steady_clock::now();
+  return Eventually(
+      [&] {
+        std::vector<std::string> now = Capture();
+        if (same ? !same(rows, now) : rows != now) {
+          rows = std::move(now);
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= kStill;
       },
       limit);
 }

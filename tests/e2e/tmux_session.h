@@ -64,6 +64,16 @@ class TmuxSession {
                std::chrono::milliseconds limit = std::chrono::seconds(20));
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Polls the screen until it has stood still for a second, and leaves
+  // it in `rows`; returns whether it did before `limit`. A page drawn whole
+  // reaches the terminal in many writes, and a capture between two of them
+  // holds only part of it: a test that keeps a whole page to compare with
+  // later takes it from here. `same` says which captures count as the same
+  // (a page with a running clock, say); by default they are equal.
+  using SameScreen =
+      std::function<bool(const std::vector<std::string>&, const std::vector<std::string>&)>;
+  bool WaitForStill(std::vector<std::string>& rows, const SameScreen& same = {},
+                    std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Appends everything the program writes to the terminal to `file`, from
   // now on and in the order it was written.
   void PipeOutput(const std::filesystem::path& file);

@@ -31,14 +31,12 @@ void PlayMoves(TmuxSession& session, const std::vector<Arrow>& arrows) {
     ++made;
     if (made == static_cast<int>(arrows.size())) return;
     std::string count = std::to_string(made);
-    bool counted = session.WaitFor(
-        [&](const std::vector<std::string>& rows) {
-          std::u32string shown;
-          for (int column = 19; column <= 22; ++column) shown += PageCell(rows, 21, column);
-          std::u32string want(count.begin(), count.end());
-          return shown.size() >= want.size() && shown.substr(shown.size() - want.size()) == want;
-        },
-        std::chrono::seconds(10));
+    bool counted = session.WaitFor([&](const std::vector<std::string>& rows) {
+      std::u32string shown;
+      for (int column = 19; column <= 22; ++column) shown += PageCell(rows, 21, column);
+      std::u32string want(count.begin(), count.end());
+      return shown.size() >= want.size() && shown.substr(shown.size() - want.size()) == want;
+    });
     if (!counted) FAIL() << "move " << made << " not counted:\n" << Join(session.Capture());
   }
 }

@@ -79,7 +79,15 @@ int ResizeBurst(TmuxSession& session, std::mt19937& random, int count) {
 
 // Resizes around a page at rest, which must come back exactly.
 void ExpectPageSurvives(TmuxSession& session, std::mt19937& random, bool ignore_clock) {
-  std::vector<std::string> before = session.Capture();
+  // Taken once the page stands still, so that it is all there.
+  std::vector<std::string> before;
+  EXPECT_TRUE(session.WaitForStill(
+      before,
+      [&](const std::vector<std::string>& one, const std::vector<std::string>& other) {
+        return SamePage(one, other, ignore_clock);
+      }))
+      << "the page never stood still:\n"
+      << Join(before);
   ResizeBurst(session, random, 12);
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
     return SamePage(before, rows, ignore_clock);

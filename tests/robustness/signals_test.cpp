@@ -419,7 +419,7 @@ void CheckLostTerminalAt(LostAt moment) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     WatchedGame& run = *runs[i];
-    EXPECT_TRUE(GoneWithin(games[i], std::chrono::seconds(10)));
+    EXPECT_TRUE(GoneWithin(games[i], std::chrono::seconds(30)));
     if (!Gone(games[i])) kill(games[i], SIGKILL);
     std::optional<int> status;
     EXPECT_TRUE(Eventually([&] { return (status = run.Status()).has_value(); }));

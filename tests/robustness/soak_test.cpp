@@ -114,8 +114,10 @@ std::string NoiseLabel(const std::string& screen) {
 // that F5 switched the noise label: the key loop has read every key before
 // it. Returns whether it got there.
 bool BackToPlay(TmuxSession& session) {
-  constexpr auto kKeyShows = std::chrono::seconds(5);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  // Long enough for a busy machine to show a key's effect: a key sent again
+  // because its effect came late would be one too many.
+  constexpr auto kKeyShows = std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
   while (std::chrono::steady_clock::now() < deadline) {
     std::vector<std::string> rows = session.Capture();
     std::string screen = Join(rows);
