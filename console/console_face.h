@@ -63,6 +63,11 @@ class ConsoleFace {
   // first: meanwhile it plays the remaining tones as silent and instant and
   // answers the question with Esc. A face without such a way ignores it.
   virtual void RecordsUnsaved(bool /*unsaved*/) {}
+
+  // The screen given to Show is going away with its console. A face that
+  // still draws afterwards (while it plays out its last tones as it closes)
+  // must draw a copy of it from now on (see ShownScreen). Never throws.
+  virtual void ScreenEnding(const ScreenModel& /*screen*/) noexcept {}
 };
 
 }  // namespace talvorin

@@ -19,6 +19,10 @@ namespace talvorin {
 class TextConsole {
  public:
   TextConsole(ConsoleFace& face, RecordFiles& files);
+  // The face may outlive the console: it is told that the screen goes.
+  ~TextConsole() { face_.ScreenEnding(screen_); }
+  TextConsole(const TextConsole&) = delete;
+  TextConsole& operator=(const TextConsole&) = delete;
 
   // Display.
   void SetTextMode(int columns) { screen_.SetTextMode(columns); }

@@ -11,6 +11,7 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
+#include "console/shown_screen.h"
 #include "faces/key_decoding/terminal_keys.h"
 #include "faces/signals/continue_signal.h"
 #include "faces/signals/fatal_signals.h"
@@ -44,6 +45,7 @@ class TerminalFace : public ConsoleFace {
   TerminalFace& operator=(const TerminalFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
+  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
   KeyText PollKey() override;
   void FlushKeys() override;
   void KeypadAsArrows() override;
@@ -75,7 +77,7 @@ class TerminalFace : public ConsoleFace {
   int PairFor(int foreground, int background);
   void SetCursorShape(int style);
 
-  const ScreenModel* screen_ = nullptr;
+  ShownScreen screen_;
   std::uint64_t shown_revision_ = ~std::uint64_t{0};
   bool full_redraw_ = true;
   TerminalLayout layout_;

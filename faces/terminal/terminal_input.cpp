@@ -73,7 +73,7 @@ void TerminalFace::Service(int milliseconds) {
     resized_ = false;
     clearok(curscr, TRUE);
     full_redraw_ = true;
-    if (screen_ != nullptr) Show(*screen_);
+    if (screen_.Get() != nullptr) Show(*screen_.Get());
   }
 }
 

@@ -66,10 +66,10 @@ DomKeyPress WebFace::KeyDown(const DomKeyEvent& event) {
 
 std::string WebFace::VisibleText() const {
   std::string text;
-  if (screen_ == nullptr) return text;
+  if (screen_.Get() == nullptr) return text;
   for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= screen_->Columns(); ++column) {
-      const Cell& cell = screen_->CellAt(screen_->VisiblePage(), row, column);
+    for (int column = 1; column <= screen_.Get()->Columns(); ++column) {
+      const Cell& cell = screen_.Get()->CellAt(screen_.Get()->VisiblePage(), row, column);
       AppendUtf8(cell.code == 0 ? U' ' : Cp437ToUnicode(cell.code), text);
     }
     text += '\n';
@@ -83,14 +83,15 @@ std::int64_t WebFace::FrameNow() const {
 }
 
 void WebFace::PresentIfChanged() {
-  if (screen_ == nullptr) return;
+  if (screen_.Get() == nullptr) return;
   const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
+  if (!frame_wanted_ && screen_.Get()->Revision() == looked_at_revision_ &&
+      phases == looked_at_phases_) {
     return;
   }
-  looked_at_revision_ = screen_->Revision();
+  looked_at_revision_ = screen_.Get()->Revision();
   looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_, phases);
+  ScreenLook look = LookOf(*screen_.Get(), phases);
   if (!frame_wanted_ && look == shown_) return;
   shown_ = look;
   Present();
@@ -98,7 +99,7 @@ void WebFace::PresentIfChanged() {
 
 void WebFace::Present() {
   frame_wanted_ = false;
-  RenderTextScreen(*screen_, glyphs_, shown_.phases, picture_);
+  RenderTextScreen(*screen_.Get(), glyphs_, shown_.phases, picture_);
   PutFrame(picture_.pixels.data(), kPictureWidth, kPictureHeight);
 }
 
@@ -120,8 +121,8 @@ void WebFace::Wait(double deadline_ms, bool until_key) {
 }
 
 void WebFace::Show(const ScreenModel& screen) {
-  if (screen_ != &screen) frame_wanted_ = true;
-  screen_ = &screen;
+  if (screen_.Get() != &screen) frame_wanted_ = true;
+  screen_.Show(screen);
   PresentIfChanged();
 }
 

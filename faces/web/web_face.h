@@ -13,6 +13,7 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
+#include "console/shown_screen.h"
 #include "faces/text_mode/glyph_table.h"
 #include "faces/text_mode/text_screen.h"
 #include "faces/web/dom_keys.h"
@@ -30,6 +31,7 @@ class WebFace : public ConsoleFace {
   WebFace& operator=(const WebFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
+  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
   KeyText PollKey() override;
   void FlushKeys() override { keys_.clear(); }
   void KeypadAsArrows() override { num_lock_ = false; }
@@ -58,7 +60,7 @@ class WebFace : public ConsoleFace {
 
   const GlyphTable& glyphs_;
   TextPicture picture_;
-  const ScreenModel* screen_ = nullptr;
+  ShownScreen screen_;
   double started_ms_ = 0;
   // What the canvas shows, and when the look was last worked out.
   ScreenLook shown_{};

@@ -207,16 +207,17 @@ std::int64_t WindowFace::FrameNow() const {
 
 void WindowFace::PresentIfChanged() {
   const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (screen_ == nullptr) {
+  if (screen_.Get() == nullptr) {
     if (frame_wanted_) Present(shown_);
     return;
   }
-  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
+  if (!frame_wanted_ && screen_.Get()->Revision() == looked_at_revision_ &&
+      phases == looked_at_phases_) {
     return;
   }
-  looked_at_revision_ = screen_->Revision();
+  looked_at_revision_ = screen_.Get()->Revision();
   looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_, phases);
+  ScreenLook look = LookOf(*screen_.Get(), phases);
   if (!frame_wanted_ && look == shown_) return;
   shown_ = look;
   Present(shown_);
@@ -237,8 +238,8 @@ void WindowFace::Present(const ScreenLook& look) {
     texture_width_ = width;
     texture_height_ = height;
   }
-  if (screen_ != nullptr) {
-    RenderTextScreen(*screen_, glyphs_, look.phases, picture_);
+  if (screen_.Get() != nullptr) {
+    RenderTextScreen(*screen_.Get(), glyphs_, look.phases, picture_);
   } else {
     std::fill(picture_.pixels.begin(), picture_.pixels.end(), kBlack);
   }
@@ -293,7 +294,7 @@ void WindowFace::Service(int milliseconds) {
 
 void WindowFace::Show(const ScreenModel& screen) {
   if (SavingAfterClose()) return;
-  screen_ = &screen;
+  screen_.Show(screen);
   Guarded([this] { Service(0); });
 }
 

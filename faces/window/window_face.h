@@ -20,6 +20,7 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
+#include "console/shown_screen.h"
 #include "faces/pc_font/pc_font.h"
 #include "faces/signals/fatal_signals.h"
 #include "faces/text_mode/glyph_table.h"
@@ -60,6 +61,7 @@ class WindowFace : public ConsoleFace {
   WindowFace& operator=(const WindowFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
+  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
   KeyText PollKey() override;
   void FlushKeys() override;
   void KeypadAsArrows() override { num_lock_ = false; }
@@ -130,7 +132,7 @@ class WindowFace : public ConsoleFace {
   int texture_height_ = 0;
   TextPicture picture_;
 
-  const ScreenModel* screen_ = nullptr;
+  ShownScreen screen_;
   Clock::time_point started_ = Clock::now();
   // What the frame on view shows, and when the look was last worked out.
   ScreenLook shown_{};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -174,6 +175,42 @@ TEST(WindowFace, AResizedWindowIsDrawnAgainAtItsNewSizeAndNeverSmallerThanTheMin
                                      : Area{}),
               "");
   }
+}
+
+TEST(WindowFace, OutlivingItsConsoleItGoesOnDrawingTheLastPageAsTheLastTonesPlay) {
+  // As the program ends, the console goes first; the face then plays out
+  // the tones still queued, and every wait services the window.
+  auto draw = [](auto& screen) {
+    screen.SetTextMode(40);
+    screen.ShowCursor(false);
+    screen.SetColour(14, 1);
+    screen.MoveCursor(12, 17);
+    screen.WriteText("LAST \xDB");
+  };
+  ScreenModel expected;
+  draw(expected);
+  TextPicture picture;
+  RenderTextScreen(expected, RasterisePcFont(), BlinkPhases{}, picture);
+
+  TemporaryFolder folder;
+  FolderRecordFiles files(folder.Path());
+  WindowFace face(WindowOptions{kPcFontPath, 960, 720});
+  // On the heap, so that a face still reading the console's screen after it
+  // has gone is a use after free the sanitizer reports.
+  auto console = std::make_unique<TextConsole>(face, files);
+  draw(*console);
+  console->Tone(440, 9);
+  EXPECT_EQ(CompareWithPicture(ReadFrame(face), picture, {0, 0, 960, 720}), "");
+  console.reset();
+
+  // A resized window is drawn again in the next wait.
+  SDL_SetWindowSize(face.Window(), 1200, 900);
+  face.Pause(0.2);
+  Frame frame = ReadFrame(face);
+  ASSERT_EQ(frame.width, 1200);
+  ASSERT_EQ(frame.height, 900);
+  EXPECT_EQ(CompareWithPicture(frame, picture, {0, 0, 1200, 900}), "");
+  // Leaving the test, the face's close plays out the tone the same way.
 }
 
 TEST(WindowFace, TheWindowOpensAtNineSixtyBySevenTwentyTitledTalvorin) {
@@ -384,6 +421,7 @@ class WindowPlayer : public ConsoleFace {
     face_.Pause(seconds);
   }
   void RecordsUnsaved(bool unsaved) override { face_.RecordsUnsaved(unsaved); }
+  void ScreenEnding(const ScreenModel& screen) noexcept override { face_.ScreenEnding(screen); }
 
  private:
   WindowFace& face_;
