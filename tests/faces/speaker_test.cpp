@@ -30,15 +30,17 @@
 #include <vector>
 
 #include "faces/sound/tone_synth.h"
+#include "tests/faces/wave_measures.h"
 
 namespace talvorin {
 namespace {
+
+using namespace wave;
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 48000;
 constexpr int64_t kFadeSamples = static_cast<int64_t>(kFadeSeconds * kRate);
-constexpr float kQuiet = 0.05f;  // a fifth of the tone level
 
 double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
@@ -159,49 +161,10 @@ struct HookLog {
   }
 };
 
-struct Step {
-  int frequency;
-  float ticks;
-};
-
-// Rounded sample positions where each step ends, the rounding remainder
-// carried from step to step.
-std::vector<int64_t> ExpectedEnds(const std::vector<Step>& steps) {
-  std::vector<int64_t> ends;
-  double exact = 0;
-  for (const Step& step : steps) {
-    exact += static_cast<double>(step.ticks) / kTicksPerSecond * kRate;
-    ends.push_back(static_cast<int64_t>(std::floor(exact + 0.5)));
-  }
-  return ends;
-}
-
 double TotalSeconds(const std::vector<Step>& steps) {
   double total = 0;
   for (const Step& step : steps) total += step.ticks / kTicksPerSecond;
   return total;
-}
-
-std::vector<double> Crossings(const std::vector<float>& samples, int64_t begin, int64_t end) {
-  std::vector<double> crossings;
-  int64_t last = -1;
-  for (int64_t index = std::max<int64_t>(begin, 0);
-       index < std::min<int64_t>(end, static_cast<int64_t>(samples.size())); ++index) {
-    if (samples[index] == 0) continue;
-    if (last >= 0 && (samples[last] > 0) != (samples[index] > 0)) {
-      const double a = samples[last];
-      const double b = samples[index];
-      crossings.push_back(last + (index - last) * a / (a - b));
-    }
-    last = index;
-  }
-  return crossings;
-}
-
-double MeasureFrequency(const std::vector<float>& samples, int64_t begin, int64_t end) {
-  const std::vector<double> crossings = Crossings(samples, begin, end);
-  if (crossings.size() < 3) return 0;
-  return (crossings.size() - 1) / 2.0 / (crossings.back() - crossings.front()) * kRate;
 }
 
 // Where the wave changes from `from` Hz to `to` Hz, which must be within
@@ -226,16 +189,6 @@ double FindChange(const std::vector<float>& samples, int64_t guess, int64_t reac
   const double new_step = to / kRate;
   const double change = (0.5 * half_cycles + a * old_step - b * new_step) / (old_step - new_step);
   return change >= a && change <= b ? change : -1;
-}
-
-int64_t LongestQuietRun(const std::vector<float>& samples, int64_t begin, int64_t end) {
-  int64_t longest = 0;
-  int64_t run = 0;
-  for (int64_t index = begin; index < end; ++index) {
-    run = std::fabs(samples[index]) < kQuiet ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  return longest;
 }
 
 int64_t CountSounding(const std::vector<float>& samples) {
@@ -311,7 +264,7 @@ TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
   EXPECT_GE(Seconds(until_beep), TotalSeconds(steps) - steps.back().ticks / kTicksPerSecond);
 
   steps.push_back({800, 0.25f * static_cast<float>(kTicksPerSecond)});
-  const std::vector<int64_t> ends = ExpectedEnds(steps);
+  const std::vector<int64_t> ends = ExpectedEnds(steps, kRate);
   const std::vector<float> samples = disk.Samples();
   const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
   ASSERT_NE(first, samples.end()) << "nothing was played";
@@ -322,7 +275,7 @@ TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
   EXPECT_LE(LongestQuietRun(samples, begin + kFadeSamples, end - kFadeSamples), 2)
       << "a gap inside the melody";
 
-  const int64_t kShortestTone = ExpectedEnds({{440, 0.5f}})[0];
+  const int64_t kShortestTone = ExpectedEnds({{440, 0.5}}, kRate)[0];
   std::vector<double> changes = {static_cast<double>(begin)};
   for (std::size_t index = 0; index + 1 < steps.size(); ++index) {
     const double change = FindChange(samples, begin + ends[index], kShortestTone / 4,
@@ -341,7 +294,7 @@ TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
     const double length = changes[index + 1] - changes[index];
     EXPECT_NEAR(length, expected_length, std::max(2.0, 0.01 * expected_length));
     const double frequency = MeasureFrequency(samples, static_cast<int64_t>(changes[index]) + 24,
-                                              static_cast<int64_t>(changes[index + 1]) - 24);
+                                              static_cast<int64_t>(changes[index + 1]) - 24, kRate);
     EXPECT_NEAR(frequency, steps[index].frequency, 0.005 * steps[index].frequency);
     worst_frequency = std::max(worst_frequency, std::fabs(frequency / steps[index].frequency - 1));
     worst_length = std::max(worst_length, std::fabs(length - expected_length));
@@ -401,19 +354,20 @@ TEST(SpeakerOnDisk, RestsWhileNothingIsQueuedAndPlaysAgainForTheNextTone) {
   ASSERT_GE(all.size() * sizeof(float), rested_size);
   const std::vector<float> samples(all.begin() + static_cast<std::ptrdiff_t>(rested_size / 4),
                                    all.end());
-  const std::vector<int64_t> ends = ExpectedEnds({{440, 4}, {660, 9}});
+  const std::vector<int64_t> ends = ExpectedEnds({{440, 4}, {660, 9}}, kRate);
   const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
   ASSERT_NE(first, samples.end()) << "nothing was played after the rest";
   const int64_t begin = first - samples.begin();
-  EXPECT_NEAR(MeasureFrequency(samples, begin + 24, begin + ends[0] - 24), 440, 440 * 0.005);
-  EXPECT_NEAR(MeasureFrequency(samples, begin + ends[0] + 24, begin + ends[1] - 24), 660,
+  EXPECT_NEAR(MeasureFrequency(samples, begin + 24, begin + ends[0] - 24, kRate), 440, 440 * 0.005);
+  EXPECT_NEAR(MeasureFrequency(samples, begin + ends[0] + 24, begin + ends[1] - 24, kRate), 660,
               660 * 0.005);
   const auto after = std::find_if(samples.begin() + begin + ends[1] + kFadeSamples, samples.end(),
                                   [](float x) { return x != 0; });
   ASSERT_NE(after, samples.end()) << "nothing was played after the second rest";
   const int64_t third = after - samples.begin();
-  const int64_t third_length = ExpectedEnds({{880, 2}})[0];
-  EXPECT_NEAR(MeasureFrequency(samples, third + 24, third + third_length - 24), 880, 880 * 0.005);
+  const int64_t third_length = ExpectedEnds({{880, 2}}, kRate)[0];
+  EXPECT_NEAR(MeasureFrequency(samples, third + 24, third + third_length - 24, kRate), 880,
+              880 * 0.005);
   EXPECT_NEAR(CountSounding(samples), ends[1] + third_length, 0.01 * (ends[1] + third_length))
       << "the tones after the rests lost or gained length";
 }

@@ -11,31 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/faces/wave_measures.h"
+
 namespace talvorin {
 namespace {
 
+using namespace wave;
+
 constexpr int kRate = 48000;
 constexpr float kAmplitude = kToneAmplitude;
-// Samples near a square wave's edge may be small; a longer quiet run is a gap.
-constexpr float kQuiet = 0.2f * kAmplitude;
-
-struct Step {
-  int frequency;
-  double ticks;
-};
-
-// Where each tone starts and ends if the lengths are rounded with the
-// remainder carried: every end is the rounded exact end.
-std::vector<int64_t> ExpectedEnds(const std::vector<Step>& steps, int rate) {
-  std::vector<int64_t> ends;
-  double exact = 0;
-  for (const Step& step : steps) {
-    exact += step.ticks / kTicksPerSecond * rate;
-    ends.push_back(static_cast<int64_t>(std::floor(exact + 0.5)));
-  }
-  return ends;
-}
-
 std::vector<float> Render(ToneSynth& synth, std::size_t count, std::size_t chunk = 480) {
   std::vector<float> out(count, 1.0f);  // not silence, so a sample left unwritten shows
   for (std::size_t at = 0; at < count; at += chunk) {
@@ -50,42 +34,6 @@ std::vector<float> RenderSteps(const std::vector<Step>& steps, int rate = kRate,
   ToneSynth synth = MakeToneSynth(rate);
   for (const Step& step : steps) QueueTone(synth, step.frequency, step.ticks);
   return Render(synth, static_cast<std::size_t>(ExpectedEnds(steps, rate).back()) + extra, chunk);
-}
-
-// Zero crossings, in fractional samples, of samples [begin, end). Exact zeros
-// are passed over so that a crossing through a zero sample counts once.
-std::vector<double> Crossings(const std::vector<float>& samples, int64_t begin, int64_t end) {
-  std::vector<double> crossings;
-  int64_t last = -1;
-  for (int64_t index = begin; index < end; ++index) {
-    if (samples[index] == 0) continue;
-    if (last >= 0 && (samples[last] > 0) != (samples[index] > 0)) {
-      const double a = samples[last];
-      const double b = samples[index];
-      crossings.push_back(last + (index - last) * a / (a - b));
-    }
-    last = index;
-  }
-  return crossings;
-}
-
-// The frequency of a square wave over samples [begin, end), from the span of
-// its zero crossings; 0 when there are too few to tell.
-double MeasureFrequency(const std::vector<float>& samples, int64_t begin, int64_t end, int rate) {
-  const std::vector<double> crossings = Crossings(samples, begin, end);
-  if (crossings.size() < 3) return 0;
-  const double half_periods = static_cast<double>(crossings.size() - 1);
-  return half_periods / 2 / (crossings.back() - crossings.front()) * rate;
-}
-
-int64_t LongestQuietRun(const std::vector<float>& samples, int64_t begin, int64_t end) {
-  int64_t longest = 0;
-  int64_t run = 0;
-  for (int64_t index = begin; index < end; ++index) {
-    run = std::fabs(samples[index]) < kQuiet ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  return longest;
 }
 
 float Peak(const std::vector<float>& samples, int64_t begin, int64_t end) {
