@@ -1,16 +1,25 @@
-// The platform underneath the text console: the real terminal, the in-memory
-// face of the tests, or any other face. The screen model, the random source
-// and the record files are the same for every face; a face only shows the
-// model, delivers keys, sounds tones and tells the time.
+// The platform underneath the text console: the real terminal, a window, a
+// web page or the in-memory face of the tests. The screen model, the random
+// source and the record files are the same for every face; a face only
+// shows the model, delivers keys, sounds tones, tells the time and waits.
+//
+// Waiting: nothing in a face wakes on a timer of its own. Whoever waits says
+// when it next needs to look (a key poll's longest wait, a tone's or a
+// pause's end), and the face sleeps until then or until input arrives. A
+// face that draws blinking itself wakes as well for the next change of what
+// blinks on view, and only while something does.
 //
 // Ending the program: the waits of a face (Show, PollKey, Tone, Beep and
 // Pause) may end the run from deep inside the game by throwing ProgramEnd
 // (console/program_end.h): a signal that ends the program, a terminal that
-// has gone away. A test face may throw its own type when its script is used
-// up. The game lets these pass: it holds no resource that a throw would
-// leak, and the program's entry catches them. FlushKeys, KeypadAsArrows,
-// SecondsSinceMidnight and RecordsUnsaved never throw.
+// has gone away, a window the player closed (marked `closed`; every later
+// wait throws it again at once). A test face may throw its own type when
+// its script is used up. The game lets these pass: it holds no resource
+// that a throw would leak, and the program's entry catches them. FlushKeys,
+// KeypadAsArrows and SecondsSinceMidnight never throw.
 #pragma once
+
+#include <limits>
 
 #include "console/key_text.h"
 
@@ -19,21 +28,28 @@ namespace talvorin {
 // The PC timer's tick, in which tone lengths and clock steps are given.
 inline constexpr double kTicksPerSecond = 18.2;
 
+// A key poll that waits for as long as it takes.
+inline constexpr double kWaitForKey = std::numeric_limits<double>::infinity();
+
 class ScreenModel;
 
 class ConsoleFace {
  public:
   virtual ~ConsoleFace() = default;
 
-  // Brings the display up to date with the visible page of the model,
+  // Brings the display up to date with the visible page of `screen`,
   // sending only what changed. Called whenever the game is about to wait.
-  // May throw ProgramEnd.
+  // The model outlives the face: a face may draw it again from any later
+  // wait, its own last ones included. May throw ProgramEnd.
   virtual void Show(const ScreenModel& screen) = 0;
 
-  // Removes and returns the oldest key press, or "" when none is waiting.
-  // May wait for input up to about one clock tick, never longer. May throw
+  // Removes and returns the oldest key press. When none is waiting, sleeps
+  // until one arrives or `wait_seconds` have passed (kWaitForKey: no limit)
+  // and returns "" if none came; 0 only looks. The wait ends early for
+  // nothing but input, which includes a resize, a return from a stop and a
+  // window's own events; the face deals with those itself. May throw
   // ProgramEnd.
-  virtual KeyText PollKey() = 0;
+  virtual KeyText PollKey(double wait_seconds) = 0;
 
   // Drops every key press typed but not yet read.
   virtual void FlushKeys() = 0;
@@ -55,19 +71,6 @@ class ConsoleFace {
   // Lets the given time pass with the display up to date. May throw
   // ProgramEnd.
   virtual void Pause(double seconds) = 0;
-
-  // The game says whether a solved game's records are waiting to be saved:
-  // true from the celebration until the play-again question is answered.
-  // A face on which the player can end the program by other means than the
-  // game's keys (closing a window) uses it to let the records be saved
-  // first: meanwhile it plays the remaining tones as silent and instant and
-  // answers the question with Esc. A face without such a way ignores it.
-  virtual void RecordsUnsaved(bool /*unsaved*/) {}
-
-  // The screen given to Show is going away with its console. A face that
-  // still draws afterwards (while it plays out its last tones as it closes)
-  // must draw a copy of it from now on (see ShownScreen). Never throws.
-  virtual void ScreenEnding(const ScreenModel& /*screen*/) noexcept {}
 };
 
 }  // namespace talvorin

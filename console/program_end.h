@@ -12,6 +12,10 @@ namespace talvorin {
 struct ProgramEnd {
   int status = 0;
   std::string message{};
+  // The player closed the face's window (status 0): nothing more is seen
+  // or heard, and every later wait of the face throws this again at once.
+  // A solved game's records are still saved before the program ends.
+  bool closed = false;
 };
 
 }  // namespace talvorin

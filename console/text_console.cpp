@@ -1,16 +1,38 @@
 // The console operations that involve the face: keys, sound and time.
 #include "console/text_console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace talvorin {
 
-TextConsole::TextConsole(ConsoleFace& face, RecordFiles& files) : face_(face), files_(files) {}
+namespace {
 
-KeyText TextConsole::ReadKey() {
+// A clock standing exactly on a tick (as the memory face's does after each
+// idle poll) can come out a hair short of it in this product, and must not
+// read as the tick before; a ten-thousandth of a tick is allowed for that.
+constexpr double kTickSlack = 1e-4;
+constexpr double kTicksPerDay = 1572480;  // 86400 * 18.2
+
+// The tick the time of day stands on.
+double TickAt(double seconds_since_midnight) {
+  return std::floor(seconds_since_midnight * kTicksPerSecond + kTickSlack);
+}
+
+// What Seconds() reads at a tick, midnight's fall back to 0 included.
+float SecondsAtTick(double tick) {
+  return static_cast<float>(std::fmod(tick, kTicksPerDay) / kTicksPerSecond);
+}
+
+}  // namespace
+
+TextConsole::TextConsole(ConsoleFace& face, ScreenModel& screen, RecordFiles& files)
+    : face_(face), files_(files), screen_(screen) {}
+
+KeyText TextConsole::ReadKey(double wait_seconds) {
   face_.Show(screen_);
-  return face_.PollKey();
+  return face_.PollKey(wait_seconds);
 }
 
 void TextConsole::Tone(int frequency, float ticks) {
@@ -29,12 +51,20 @@ void TextConsole::Pause(double seconds) {
 }
 
 float TextConsole::Seconds() {
-  // A clock standing exactly on a tick (as the memory face's does after each
-  // idle poll) can come out a hair short of it in this product, and must not
-  // read as the tick before; a ten-thousandth of a tick is allowed for that.
-  double ticks = std::floor(face_.SecondsSinceMidnight() * kTicksPerSecond + 1e-4);
-  ticks = std::fmod(ticks, std::round(86400 * kTicksPerSecond));
-  return static_cast<float>(ticks / kTicksPerSecond);
+  return SecondsAtTick(TickAt(face_.SecondsSinceMidnight()));
+}
+
+double TextConsole::SecondsToNextWholeSecond() {
+  const double now = face_.SecondsSinceMidnight();
+  const double tick = TickAt(now);
+  const float shown = std::floor(SecondsAtTick(tick));
+  // The tick before the next whole second's, give or take the rounding of
+  // the float the clock reads; from there on to the first that reads a new
+  // second. A second holds 19 ticks at most.
+  double next = std::max(tick + 1, std::ceil((std::floor(now) + 1) * kTicksPerSecond) - 1);
+  while (std::floor(SecondsAtTick(next)) == shown && next < tick + 20) next += 1;
+  // The face reads that tick from a hair before it on (kTickSlack).
+  return std::max((next - kTickSlack) / kTicksPerSecond - now, 1e-6);
 }
 
 std::string TextConsole::TimeOfDay() {

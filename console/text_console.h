@@ -1,7 +1,8 @@
 // The text console: the only way the game reaches the screen, the keyboard,
 // the speaker, the clock, random numbers and its record files. The screen
 // model, the generator and the files are the same for every face; the face
-// (real terminal or in-memory) supplies display, keys, sound and time.
+// (real terminal, window, web page or in-memory) supplies display, keys,
+// sound and time.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ namespace talvorin {
 
 class TextConsole {
  public:
-  TextConsole(ConsoleFace& face, RecordFiles& files);
-  // The face may outlive the console: it is told that the screen goes.
-  ~TextConsole() { face_.ScreenEnding(screen_); }
+  // The screen model outlives the face, which may draw it after the
+  // console has gone (the last tones it plays out as it closes).
+  TextConsole(ConsoleFace& face, ScreenModel& screen, RecordFiles& files);
   TextConsole(const TextConsole&) = delete;
   TextConsole& operator=(const TextConsole&) = delete;
 
@@ -42,8 +43,8 @@ class TextConsole {
   // Function keys never show labels or carry texts on this console.
   void HideKeyLabels() {}
 
-  // Keyboard.
-  KeyText ReadKey();
+  // Keyboard: the oldest key, or "" when none came within `wait_seconds`.
+  KeyText ReadKey(double wait_seconds = kWaitForKey);
   void FlushKeyboard() { face_.FlushKeys(); }
   void NumLockOff() { face_.KeypadAsArrows(); }
 
@@ -53,13 +54,14 @@ class TextConsole {
 
   // Clock: seconds since midnight in steps of one tick.
   float Seconds();
+  // How long from now until the first tick at which the whole second of
+  // Seconds() changes (the next second, or 0 after midnight): a little over
+  // a second at most, and never 0, wherever the time of day has jumped.
+  double SecondsToNextWholeSecond();
   // "HH:MM:SS" on the 24-hour clock.
   std::string TimeOfDay();
   // Lets time pass with the display up to date (the pace of animations).
   void Pause(double seconds);
-
-  // Whether a solved game's records wait to be saved (see ConsoleFace).
-  void RecordsUnsaved(bool unsaved) { face_.RecordsUnsaved(unsaved); }
 
   // Random numbers.
   void Randomize(double seed) { random_.Randomize(seed); }
@@ -90,7 +92,7 @@ class TextConsole {
  private:
   ConsoleFace& face_;
   RecordFiles& files_;
-  ScreenModel screen_;
+  ScreenModel& screen_;
   RandomSource random_;
 };
 
