@@ -63,8 +63,9 @@ double TextConsole::SecondsToNextWholeSecond() {
   // second. A second holds 19 ticks at most.
   double next = std::max(tick + 1, std::ceil((std::floor(now) + 1) * kTicksPerSecond) - 1);
   while (std::floor(SecondsAtTick(next)) == shown && next < tick + 20) next += 1;
-  // The face reads that tick from a hair before it on (kTickSlack).
-  return std::max((next - kTickSlack) / kTicksPerSecond - now, 1e-6);
+  // Seconds() reads that tick from a hair before it on (kTickSlack); the
+  // wait ends well inside that hair.
+  return std::max((next - kTickSlack / 2) / kTicksPerSecond - now, 1e-6);
 }
 
 std::string TextConsole::TimeOfDay() {

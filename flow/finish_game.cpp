@@ -18,17 +18,23 @@ GameResult ChooseResult(const Game& game) {
 
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
-  // From here until the answer, ending the program other than by Esc at
-  // the question would lose the records the game has just beaten.
-  console.RecordsUnsaved(true);
-  Celebrate(game);
-  // Another copy of the game in this folder may have set a record since
-  // this one read the files: the screen tells what they hold now. The locks
-  // are not kept while the question waits; saving reads the files again.
-  ReloadRecords(game);
-  ShowResultScreen(game, ChooseResult(game));
-  PlayAgainAnswer answer = AskPlayAgain(game);
-  console.RecordsUnsaved(false);
+  PlayAgainAnswer answer = PlayAgainAnswer::Quit;
+  try {
+    Celebrate(game);
+    // Another copy of the game in this folder may have set a record since
+    // this one read the files: the screen tells what they hold now. The
+    // locks are not kept while the question waits; saving reads the files
+    // again.
+    ReloadRecords(game);
+    ShowResultScreen(game, ChooseResult(game));
+    answer = AskPlayAgain(game);
+  } catch (const ProgramEnd& end) {
+    // A window closed from the celebration to the answer must not lose the
+    // records just beaten: they are saved as Esc at the question saves
+    // them. Any later wait of the closed face ends the program at once, a
+    // DISK NOT READY prompt while saving among them.
+    if (!end.closed) throw;
+  }
   console.ClearPage();
   SaveRecords(game);
   if (answer == PlayAgainAnswer::Quit) {

@@ -29,6 +29,16 @@ int SecondCode(const KeyText& key) {
   return static_cast<unsigned char>(key[1]);
 }
 
+// How long a pass waits for a key. The first pass of a game, and a pass
+// after one that read a key, come a tick after the last, as they always
+// have: the clock starts or catches up there, and a quarter's flash that is
+// due plays. An idle pass leaves the clock up to date, and nothing on the
+// play page changes by itself before the clock's next whole second.
+double KeyWait(Game& game) {
+  if (game.ClockRunning == 0 || !game.CurrentKey.empty()) return 1.0 / kTicksPerSecond;
+  return game.console.SecondsToNextWholeSecond();
+}
+
 // Brings the clock up to date without losing the cursor's place.
 void UpdateClockKeepingCursor(Game& game) {
   SaveCursor(game);
@@ -133,7 +143,7 @@ PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
 PassResult KeyLoopPass(Game& game) {
   TextConsole& console = game.console;
   console.NumLockOff();
-  game.CurrentKey = console.ReadKey();
+  game.CurrentKey = console.ReadKey(KeyWait(game));
   const KeyText& key = game.CurrentKey;
   if (key.empty()) {
     UpdateClockKeepingCursor(game);

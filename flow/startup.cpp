@@ -17,9 +17,9 @@ void StartUp(Game& game) {
   OpenPuzzleFile(game);
 }
 
-ProgramEnd PlayOn(ConsoleFace& face, RecordStorage& storage) {
+ProgramEnd PlayOn(ConsoleFace& face, ScreenModel& screen, RecordStorage& storage) {
   RecordFiles files(storage);
-  TextConsole console(face, files);
+  TextConsole console(face, screen, files);
   Game game(console);
   try {
     RunProgram(game);

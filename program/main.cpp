@@ -31,8 +31,9 @@ namespace talvorin {
 namespace {
 
 ProgramEnd Run(RecordStorage& storage) {
+  ScreenModel screen;
   TerminalFace face;
-  return PlayOn(face, storage);
+  return PlayOn(face, screen, storage);
 }
 
 std::optional<std::string> Variable(const char* name) {

@@ -3,14 +3,16 @@
 
 #include <SDL.h>
 
+#include "console/screen_model.h"
 #include "faces/window/window_face.h"
 #include "flow/startup.h"
 
 namespace talvorin {
 
 ProgramEnd RunInWindow(RecordStorage& storage) {
+  ScreenModel screen;
   WindowFace face;
-  return PlayOn(face, storage);
+  return PlayOn(face, screen, storage);
 }
 
 void ShowWindowFailure(const std::string& line) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/program_end.h"
+#include "console/screen_model.h"
 #include "faces/web/embedded_glyphs.h"
 #include "faces/web/web_face.h"
 #include "faces/web/web_page.h"
@@ -16,9 +17,10 @@ namespace talvorin {
 namespace {
 
 ProgramEnd Run() {
+  ScreenModel screen;
   WebFace face(EmbeddedGlyphs());
   WebStorage storage;
-  return PlayOn(face, storage);
+  return PlayOn(face, screen, storage);
 }
 
 // The one line the page shows under the cleared screen: what a terminal

@@ -24,11 +24,26 @@ void MemoryFace::Wait(double seconds) {
   script_end_ = std::max(script_end_, now_) + seconds;
 }
 
+void MemoryFace::CloseWindow() {
+  close_at_ = std::max(script_end_, now_);
+}
+
+void MemoryFace::CheckClose() {
+  if (close_at_ > now_) return;
+  closed_ = true;
+  throw ProgramEnd{0, "", true};
+}
+
 void MemoryFace::Advance(double seconds) {
   now_ += seconds;
 }
 
 void MemoryFace::Pass(double seconds) {
+  CheckClose();
+  if (close_at_ < now_ + seconds) {
+    now_ = close_at_;
+    CheckClose();
+  }
   now_ += seconds;
   if (now_ > script_end_ + kGraceSeconds && keys_.empty()) throw ScriptEnded{};
 }
@@ -38,7 +53,8 @@ void MemoryFace::Show(const ScreenModel& screen) {
   if (on_show) on_show(screen);
 }
 
-KeyText MemoryFace::PollKey() {
+KeyText MemoryFace::PollKey(double wait_seconds) {
+  CheckClose();
   if (!keys_.empty() && keys_.front().at <= now_) {
     KeyText key = keys_.front().key;
     keys_.pop_front();
@@ -47,12 +63,21 @@ KeyText MemoryFace::PollKey() {
   double next = keys_.empty() ? script_end_ : keys_.front().at;
   if (next <= now_ && when_script_ends) {
     when_script_ends();
-    if (!keys_.empty() && keys_.front().at <= now_) return PollKey();
+    if (!keys_.empty() && keys_.front().at <= now_) return PollKey(wait_seconds);
     next = keys_.empty() ? script_end_ : keys_.front().at;
   }
   if (next <= now_) throw ScriptEnded{};
-  // An idle poll lets one tick pass, or less when a key is due sooner.
-  now_ = std::min(now_ + 1.0 / kTicksPerSecond, next);
+  if (!(wait_seconds > 0)) return "";
+  ++sleeps_;
+  // Time passes tick by tick from where the clock stands, as a face that
+  // looked at every tick would see it, until the first tick at or after the
+  // wait's end, or a scripted key or close that comes sooner.
+  next = std::min(next, close_at_);
+  const double until = now_ + wait_seconds;
+  do {
+    now_ = std::min(now_ + 1.0 / kTicksPerSecond, next);
+  } while (now_ < until && now_ < next);
+  CheckClose();
   return "";
 }
 

@@ -1,7 +1,8 @@
 // The in-memory face for tests: keys come from a script, time is a clock the
 // test advances (every tone, beep and pause advances it by its duration, and
-// every idle poll by one tick), and every sound is logged. A run that uses up
-// its script ends with ScriptEnded, so a scripted game can never hang.
+// a key poll that waits lets whole ticks pass, up to its longest wait or the
+// next scripted key), and every sound is logged. A run that uses up its
+// script ends with ScriptEnded, so a scripted game can never hang.
 #pragma once
 
 #include <deque>
@@ -39,6 +40,10 @@ class MemoryFace : public ConsoleFace {
   // Script: `seconds` pass before the next typed key (and, at the end of the
   // script, before the run ends).
   void Wait(double seconds);
+  // Script: the player closes the window at the script's current time. The
+  // wait going on then, and every later one, throws ProgramEnd marked as a
+  // close.
+  void CloseWindow();
   // Moves the clock forward now.
   void Advance(double seconds);
 
@@ -48,6 +53,9 @@ class MemoryFace : public ConsoleFace {
   int KeysWaiting() const { return static_cast<int>(keys_.size()); }
   int KeypadRequests() const { return keypad_requests_; }
   int Shows() const { return shows_; }
+  // How many times a key poll found no key waiting and let time pass.
+  int Sleeps() const { return sleeps_; }
+  bool Closed() const { return closed_; }
   double PausedSeconds() const { return paused_seconds_; }
 
   // Called with the screen every time the game is about to wait (before
@@ -59,25 +67,18 @@ class MemoryFace : public ConsoleFace {
   // keys). When it adds nothing, the run ends with ScriptEnded.
   std::function<void()> when_script_ends;
 
-  // Called with what the game says of a solved game's records (see
-  // ConsoleFace::RecordsUnsaved).
-  std::function<void(bool unsaved)> on_records_unsaved;
-
   // Longest time the game may run on after the script ends (through tones
   // and pauses) before the run is ended anyway.
   static constexpr double kGraceSeconds = 600;
 
   void Show(const ScreenModel& screen) override;
-  KeyText PollKey() override;
+  KeyText PollKey(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override { ++keypad_requests_; }
   void Tone(int frequency, float ticks) override;
   void Beep() override;
   double SecondsSinceMidnight() override;
   void Pause(double seconds) override;
-  void RecordsUnsaved(bool unsaved) override {
-    if (on_records_unsaved) on_records_unsaved(unsaved);
-  }
 
  private:
   struct ScriptedKey {
@@ -85,6 +86,8 @@ class MemoryFace : public ConsoleFace {
     KeyText key;
   };
   void Pass(double seconds);
+  // Throws the close once its time has come (marking the face closed).
+  void CheckClose();
 
   double now_;
   double script_end_;
@@ -92,7 +95,10 @@ class MemoryFace : public ConsoleFace {
   std::vector<SoundRecord> sounds_;
   int keypad_requests_ = 0;
   int shows_ = 0;
+  int sleeps_ = 0;
   double paused_seconds_ = 0;
+  double close_at_ = kWaitForKey;
+  bool closed_ = false;
 };
 
 }  // namespace talvorin

@@ -226,8 +226,8 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
 }
 
 void TerminalFace::DrawTooSmall() {
-  std::vector<std::string> lines = TooSmallMessage(screen_.Get() ? screen_.Get()->Columns() : 80,
-                                                   terminal_rows_, terminal_columns_);
+  std::vector<std::string> lines =
+      TooSmallMessage(screen_ ? screen_->Columns() : 80, terminal_rows_, terminal_columns_);
   int top = std::max(0, (terminal_rows_ - static_cast<int>(lines.size())) / 2);
   attr_t look = colours_ > 0 ? static_cast<attr_t>(COLOR_PAIR(PairFor(7, 0))) : A_NORMAL;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -248,7 +248,7 @@ void TerminalFace::SetCursorShape(int style) {
 }
 
 void TerminalFace::PlaceCursor() {
-  const ScreenModel& screen = *screen_.Get();
+  const ScreenModel& screen = *screen_;
   int row = screen.CursorRow();
   int column = screen.CursorColumn();
   bool on_screen = layout_.fits && row >= layout_.first_row &&
@@ -271,7 +271,7 @@ void TerminalFace::PlaceCursor() {
 }
 
 void TerminalFace::Redraw() {
-  const ScreenModel& screen = *screen_.Get();
+  const ScreenModel& screen = *screen_;
   int page = screen.VisiblePage();
   int columns = screen.Columns();
   TerminalLayout layout =
@@ -305,7 +305,7 @@ void TerminalFace::Redraw() {
 
 void TerminalFace::Show(const ScreenModel& screen) {
   CheckSignals();
-  screen_.Show(screen);
+  screen_ = &screen;
   int rows = 0;
   int columns = 0;
   getmaxyx(stdscr, rows, columns);
@@ -347,7 +347,7 @@ void TerminalFace::Resume() {
   }
   clearok(curscr, TRUE);
   full_redraw_ = true;
-  if (screen_.Get() != nullptr) Show(*screen_.Get());
+  if (screen_ != nullptr) Show(*screen_);
 }
 
 void TerminalFace::Tone(int frequency, float ticks) {

@@ -11,7 +11,6 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
-#include "console/shown_screen.h"
 #include "faces/key_decoding/terminal_keys.h"
 #include "faces/signals/continue_signal.h"
 #include "faces/signals/fatal_signals.h"
@@ -45,8 +44,7 @@ class TerminalFace : public ConsoleFace {
   TerminalFace& operator=(const TerminalFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
-  KeyText PollKey() override;
+  KeyText PollKey(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override;
   void Tone(int frequency, float ticks) override;
@@ -77,7 +75,9 @@ class TerminalFace : public ConsoleFace {
   int PairFor(int foreground, int background);
   void SetCursorShape(int style);
 
-  ShownScreen screen_;
+  // The model last shown, which outlives the face; null before the first
+  // Show.
+  const ScreenModel* screen_ = nullptr;
   std::uint64_t shown_revision_ = ~std::uint64_t{0};
   bool full_redraw_ = true;
   TerminalLayout layout_;

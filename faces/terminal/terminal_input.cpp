@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "console/program_end.h"
 #include "faces/wall_clock/wall_clock.h"
@@ -21,6 +23,13 @@ namespace {
 // never shows a second late, and long enough that an idle game costs next
 // to nothing. A key ends the wait at once.
 constexpr int kPollMilliseconds = 50;
+
+// A wait in whole milliseconds, rounded up so that the game looks no
+// earlier than it asked.
+int WaitMilliseconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<int>(std::ceil(std::min(seconds, 1.0) * 1000));
+}
 
 }  // namespace
 
@@ -73,12 +82,12 @@ void TerminalFace::Service(int milliseconds) {
     resized_ = false;
     clearok(curscr, TRUE);
     full_redraw_ = true;
-    if (screen_.Get() != nullptr) Show(*screen_.Get());
+    if (screen_ != nullptr) Show(*screen_);
   }
 }
 
-KeyText TerminalFace::PollKey() {
-  if (decoder_.Keys().empty()) Service(kPollMilliseconds);
+KeyText TerminalFace::PollKey(double wait_seconds) {
+  if (decoder_.Keys().empty()) Service(WaitMilliseconds(wait_seconds));
   if (decoder_.Keys().empty()) return "";
   KeyText key = decoder_.Keys().front();
   decoder_.Keys().pop_front();

@@ -15,9 +15,9 @@ namespace talvorin {
 
 namespace {
 
-// How long an idle poll lets the browser run: about one clock tick; a key
+// The longest a key poll lets the browser run before it looks again; a key
 // ends the wait at once.
-constexpr double kPollMilliseconds = 1000.0 / kTicksPerSecond;
+constexpr double kLongestWaitSeconds = 60;
 
 constexpr int kBeepFrequency = 800;
 constexpr float kBeepTicks = static_cast<float>(0.25 * kTicksPerSecond);
@@ -66,10 +66,10 @@ DomKeyPress WebFace::KeyDown(const DomKeyEvent& event) {
 
 std::string WebFace::VisibleText() const {
   std::string text;
-  if (screen_.Get() == nullptr) return text;
+  if (screen_ == nullptr) return text;
   for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= screen_.Get()->Columns(); ++column) {
-      const Cell& cell = screen_.Get()->CellAt(screen_.Get()->VisiblePage(), row, column);
+    for (int column = 1; column <= screen_->Columns(); ++column) {
+      const Cell& cell = screen_->CellAt(screen_->VisiblePage(), row, column);
       AppendUtf8(cell.code == 0 ? U' ' : Cp437ToUnicode(cell.code), text);
     }
     text += '\n';
@@ -83,15 +83,14 @@ std::int64_t WebFace::FrameNow() const {
 }
 
 void WebFace::PresentIfChanged() {
-  if (screen_.Get() == nullptr) return;
+  if (screen_ == nullptr) return;
   const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (!frame_wanted_ && screen_.Get()->Revision() == looked_at_revision_ &&
-      phases == looked_at_phases_) {
+  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
     return;
   }
-  looked_at_revision_ = screen_.Get()->Revision();
+  looked_at_revision_ = screen_->Revision();
   looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_.Get(), phases);
+  ScreenLook look = LookOf(*screen_, phases);
   if (!frame_wanted_ && look == shown_) return;
   shown_ = look;
   Present();
@@ -99,7 +98,7 @@ void WebFace::PresentIfChanged() {
 
 void WebFace::Present() {
   frame_wanted_ = false;
-  RenderTextScreen(*screen_.Get(), glyphs_, shown_.phases, picture_);
+  RenderTextScreen(*screen_, glyphs_, shown_.phases, picture_);
   PutFrame(picture_.pixels.data(), kPictureWidth, kPictureHeight);
 }
 
@@ -121,13 +120,15 @@ void WebFace::Wait(double deadline_ms, bool until_key) {
 }
 
 void WebFace::Show(const ScreenModel& screen) {
-  if (screen_.Get() != &screen) frame_wanted_ = true;
-  screen_.Show(screen);
+  if (screen_ != &screen) frame_wanted_ = true;
+  screen_ = &screen;
   PresentIfChanged();
 }
 
-KeyText WebFace::PollKey() {
-  if (keys_.empty()) Wait(PageNowMs() + kPollMilliseconds, true);
+KeyText WebFace::PollKey(double wait_seconds) {
+  if (keys_.empty() && wait_seconds > 0) {
+    Wait(PageNowMs() + std::min(wait_seconds, kLongestWaitSeconds) * 1000.0, true);
+  }
   if (keys_.empty()) return "";
   KeyText key = keys_.front();
   keys_.pop_front();

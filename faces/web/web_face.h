@@ -13,7 +13,6 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
-#include "console/shown_screen.h"
 #include "faces/text_mode/glyph_table.h"
 #include "faces/text_mode/text_screen.h"
 #include "faces/web/dom_keys.h"
@@ -31,8 +30,7 @@ class WebFace : public ConsoleFace {
   WebFace& operator=(const WebFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
-  KeyText PollKey() override;
+  KeyText PollKey(double wait_seconds) override;
   void FlushKeys() override { keys_.clear(); }
   void KeypadAsArrows() override { num_lock_ = false; }
   void Tone(int frequency, float ticks) override;
@@ -60,7 +58,9 @@ class WebFace : public ConsoleFace {
 
   const GlyphTable& glyphs_;
   TextPicture picture_;
-  ShownScreen screen_;
+  // The model last shown, which outlives the face; null before the first
+  // Show.
+  const ScreenModel* screen_ = nullptr;
   double started_ms_ = 0;
   // What the canvas shows, and when the look was last worked out.
   ScreenLook shown_{};

@@ -20,6 +20,13 @@ namespace {
 // terminal face does; a key ends the wait at once.
 constexpr int kPollMilliseconds = 50;
 
+// A wait in whole milliseconds, rounded up so that the game looks no
+// earlier than it asked.
+int WaitMilliseconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<int>(std::ceil(std::min(seconds, 1.0) * 1000));
+}
+
 constexpr char kTitle[] = "TALVORIN";
 
 }  // namespace
@@ -123,28 +130,22 @@ void WindowFace::CheckSignals() {
 void WindowFace::CheckClose() {
   if (!close_requested_) return;
   if (closing_) throw StopWaiting{};
-  if (!records_unsaved_) throw ProgramEnd{0};
-  if (!saving_after_close_) {
-    saving_after_close_ = true;
+  if (!closed_) {
+    closed_ = true;
     SDL_HideWindow(window_.get());
   }
-  throw StopWaiting{};
-}
-
-bool WindowFace::SavingAfterClose() {
-  if (!saving_after_close_) return false;
-  if (!records_unsaved_) throw ProgramEnd{0};
-  return true;
+  throw ProgramEnd{0, "", true};
 }
 
 template <typename Wait>
 void WindowFace::Guarded(Wait wait) {
   try {
     wait();
-  } catch (const StopWaiting&) {
-    // The wait was inside the speaker or a pause: nothing more is to be
-    // heard, and nothing is left queued.
-    speaker_->Close();
+  } catch (const ProgramEnd& end) {
+    // Closed while a tone played: nothing more is to be heard, and nothing
+    // is left queued.
+    if (end.closed) speaker_->Close();
+    throw;
   }
 }
 
@@ -207,17 +208,16 @@ std::int64_t WindowFace::FrameNow() const {
 
 void WindowFace::PresentIfChanged() {
   const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (screen_.Get() == nullptr) {
+  if (screen_ == nullptr) {
     if (frame_wanted_) Present(shown_);
     return;
   }
-  if (!frame_wanted_ && screen_.Get()->Revision() == looked_at_revision_ &&
-      phases == looked_at_phases_) {
+  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
     return;
   }
-  looked_at_revision_ = screen_.Get()->Revision();
+  looked_at_revision_ = screen_->Revision();
   looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_.Get(), phases);
+  ScreenLook look = LookOf(*screen_, phases);
   if (!frame_wanted_ && look == shown_) return;
   shown_ = look;
   Present(shown_);
@@ -238,8 +238,8 @@ void WindowFace::Present(const ScreenLook& look) {
     texture_width_ = width;
     texture_height_ = height;
   }
-  if (screen_.Get() != nullptr) {
-    RenderTextScreen(*screen_.Get(), glyphs_, look.phases, picture_);
+  if (screen_ != nullptr) {
+    RenderTextScreen(*screen_, glyphs_, look.phases, picture_);
   } else {
     std::fill(picture_.pixels.begin(), picture_.pixels.end(), kBlack);
   }
@@ -293,15 +293,12 @@ void WindowFace::Service(int milliseconds) {
 }
 
 void WindowFace::Show(const ScreenModel& screen) {
-  if (SavingAfterClose()) return;
-  screen_.Show(screen);
+  screen_ = &screen;
   Guarded([this] { Service(0); });
 }
 
-KeyText WindowFace::PollKey() {
-  if (SavingAfterClose()) return OrdinaryKey(Key::Escape);
-  if (keys_.Keys().empty()) Guarded([this] { Service(kPollMilliseconds); });
-  if (saving_after_close_) return OrdinaryKey(Key::Escape);
+KeyText WindowFace::PollKey(double wait_seconds) {
+  if (keys_.Keys().empty()) Guarded([&] { Service(WaitMilliseconds(wait_seconds)); });
   if (keys_.Keys().empty()) return "";
   KeyText key = keys_.Keys().front();
   keys_.Keys().pop_front();
@@ -314,12 +311,10 @@ void WindowFace::FlushKeys() {
 }
 
 void WindowFace::Tone(int frequency, float ticks) {
-  if (SavingAfterClose()) return;
   Guarded([&] { speaker_->Tone(frequency, ticks); });
 }
 
 void WindowFace::Beep() {
-  if (SavingAfterClose()) return;
   Guarded([this] { speaker_->Beep(); });
 }
 
@@ -328,7 +323,6 @@ double WindowFace::SecondsSinceMidnight() {
 }
 
 void WindowFace::Pause(double seconds) {
-  if (SavingAfterClose()) return;
   Guarded([&] {
     PauseInWaits(seconds, kPollMilliseconds, [this](int milliseconds) { Service(milliseconds); });
   });

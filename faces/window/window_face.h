@@ -3,11 +3,10 @@
 // the terminal face reads it, the speaker through SDL audio, the wall clock
 // and the fatal signals.
 //
-// Closing the window ends the program at once (ProgramEnd with status 0),
-// except while a solved game's records wait to be saved: then the window
-// goes away, the remaining tones are silent and instant, and the play-again
-// question is answered with Esc, so the game saves them and ends as Esc
-// would end it.
+// Closing the window hides it, cuts off the tones still queued and ends the
+// wait going on with ProgramEnd marked as a close (status 0); every later
+// wait ends the same way at once. The game decides what is still done
+// before the program ends.
 #pragma once
 
 #include <chrono>
@@ -20,7 +19,6 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
-#include "console/shown_screen.h"
 #include "faces/pc_font/pc_font.h"
 #include "faces/signals/fatal_signals.h"
 #include "faces/text_mode/glyph_table.h"
@@ -61,15 +59,13 @@ class WindowFace : public ConsoleFace {
   WindowFace& operator=(const WindowFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  void ScreenEnding(const ScreenModel& screen) noexcept override { screen_.Ending(screen); }
-  KeyText PollKey() override;
+  KeyText PollKey(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override { num_lock_ = false; }
   void Tone(int frequency, float ticks) override;
   void Beep() override;
   double SecondsSinceMidnight() override;
   void Pause(double seconds) override;
-  void RecordsUnsaved(bool unsaved) override { records_unsaved_ = unsaved; }
 
   // For the tests: the window itself, how many frames have been presented,
   // and the frame on view read back from the renderer (RGBA rows of the
@@ -97,8 +93,8 @@ class WindowFace : public ConsoleFace {
     VideoSubsystem(const VideoSubsystem&) = delete;
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
   };
-  // Thrown from a wait once the window is closed while records wait to be
-  // saved; the wait that was going on ends early and quietly.
+  // Thrown from a wait of the face's own closing (its last tones) on a
+  // close or a signal; the wait ends early and quietly.
   struct StopWaiting {};
 
   // Reads the window's events, draws what changed and waits up to
@@ -106,12 +102,10 @@ class WindowFace : public ConsoleFace {
   void Service(int milliseconds);
   void ReadEvents();
   void CheckSignals();
-  // Throws ProgramEnd{0} once the window has been closed, or StopWaiting
-  // while the records wait to be saved.
+  // Once the window has been closed: hides it the first time, then throws
+  // ProgramEnd marked as a close (StopWaiting while the face closes).
   void CheckClose();
-  // After a close that waits for the records: true while they still wait
-  // (the caller returns at once), ProgramEnd{0} once they no longer do.
-  bool SavingAfterClose();
+  // Runs a wait; a close that ends it also cuts off the tones queued.
   template <typename Wait>
   void Guarded(Wait wait);
   std::int64_t FrameNow() const;
@@ -132,7 +126,9 @@ class WindowFace : public ConsoleFace {
   int texture_height_ = 0;
   TextPicture picture_;
 
-  ShownScreen screen_;
+  // The model last shown, which outlives the face; null before the first
+  // Show.
+  const ScreenModel* screen_ = nullptr;
   Clock::time_point started_ = Clock::now();
   // What the frame on view shows, and when the look was last worked out.
   ScreenLook shown_{};
@@ -144,8 +140,7 @@ class WindowFace : public ConsoleFace {
   KeyAssembler keys_;
   bool num_lock_ = true;
   bool close_requested_ = false;
-  bool records_unsaved_ = false;
-  bool saving_after_close_ = false;
+  bool closed_ = false;
   bool ending_on_signal_ = false;
   bool closing_ = false;
   std::unique_ptr<Speaker> speaker_;

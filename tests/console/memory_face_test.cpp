@@ -70,8 +70,9 @@ class MemoryFaceTest : public ::testing::Test {
 
   TemporaryDirectory directory_;
   testing::FolderRecordFiles files_{directory_.path};
+  ScreenModel screen_;
   MemoryFace face_{kStart};
-  TextConsole console_{face_, files_};
+  TextConsole console_{face_, screen_, files_};
 };
 
 TEST_F(MemoryFaceTest, ScriptedKeysArriveInOrderAtTheirTimes) {
@@ -88,25 +89,33 @@ TEST_F(MemoryFaceTest, ScriptedKeysArriveInOrderAtTheirTimes) {
   }
 }
 
-TEST_F(MemoryFaceTest, IdlePollsReturnNothingAndLetOneTickPassEach) {
-  face_.Wait(1.0);
-  face_.Type("k");
-  int idle = 0;
-  double before = face_.Now();
-  KeyText key;
-  while ((key = console_.ReadKey()).empty()) {
-    ++idle;
-    double step = face_.Now() - before;
-    before = face_.Now();
-    ASSERT_GT(step, 0) << "poll " << idle;
-    ASSERT_LE(step, kTick + 1e-9) << "poll " << idle;
-    if (face_.Now() < kStart + 1.0 - 1e-9) {
-      ASSERT_NEAR(step, kTick, 1e-9) << "poll " << idle;
-    }
+TEST_F(MemoryFaceTest, AnIdlePollLetsWholeTicksPassUpToItsWaitOrTheNextKey) {
+  const struct {
+    const char* name;
+    double wait;
+    double key_after;  // when the script's one key comes
+    int ticks;         // whole ticks the poll lets pass, or -1: up to the key
+  } kCases[] = {
+      {"no wait only looks", 0, 5, 0},
+      {"half a tick waits a whole one", kTick / 2, 5, 1},
+      {"one tick", kTick, 5, 1},
+      {"just over one tick", kTick * 1.01, 5, 2},
+      {"a second ends on its 19th tick", 1.0, 5, 19},
+      {"a key that comes sooner ends the wait", 1.0, 0.5, -1},
+      {"no limit waits for the key", kWaitForKey, 2.5, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel screen;
+    MemoryFace face(kStart + 0.01);  // off the ticks of the day
+    TextConsole console(face, screen, files_);
+    face.Wait(c.key_after);
+    face.Type("k");
+    EXPECT_EQ(console.ReadKey(c.wait), "");
+    const double want = c.ticks < 0 ? c.key_after : c.ticks * kTick;
+    EXPECT_NEAR(face.Now() - (kStart + 0.01), want, 1e-9);
+    EXPECT_EQ(face.Sleeps(), c.wait > 0 ? 1 : 0);
   }
-  EXPECT_EQ(key, "k");
-  EXPECT_EQ(idle, static_cast<int>(std::ceil(1.0 * kTicksPerSecond)));
-  EXPECT_NEAR(face_.Now(), kStart + 1.0, 1e-9);
 }
 
 TEST_F(MemoryFaceTest, AWaitWrittenAfterTheClockMovedOnCountsFromNow) {
@@ -138,7 +147,7 @@ TEST_F(MemoryFaceTest, FlushDropsTheKeysAlreadyDueOnly) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MemoryFace face(kStart);
-    TextConsole console(face, files_);
+    TextConsole console(face, screen_, files_);
     face.TypeAll({"a", "b"});
     face.Wait(1.0);
     face.TypeAll({"c", "d"});
@@ -255,7 +264,7 @@ TEST_F(MemoryFaceTest, AUsedUpScriptEndsEveryWaitingLoop) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MemoryFace face(kStart);
-    TextConsole console(face, files_);
+    TextConsole console(face, screen_, files_);
     c.script(face);
     EXPECT_THROW(c.loop(console), ScriptEnded);
     EXPECT_GE(face.Now(), kStart + c.ends_no_sooner - 1e-9);
@@ -265,13 +274,14 @@ TEST_F(MemoryFaceTest, AUsedUpScriptEndsEveryWaitingLoop) {
 // Polls an idle console started at `start` and checks that Seconds() moves
 // on by one tick per poll, from `first_tick` on.
 void ExpectOneTickPerIdlePoll(testing::FolderRecordFiles& files, double start, double first_tick) {
+  ScreenModel screen;
   MemoryFace face(start);
-  TextConsole console(face, files);
+  TextConsole console(face, screen, files);
   face.Wait(100 * kTick);
   for (int polls = 0; polls < 100; ++polls) {
     ASSERT_FLOAT_EQ(console.Seconds(), static_cast<float>((first_tick + polls) / kTicksPerSecond))
         << "after " << polls << " idle polls";
-    ASSERT_EQ(console.ReadKey(), "");
+    ASSERT_EQ(console.ReadKey(kTick), "");
   }
 }
 
@@ -305,13 +315,86 @@ TEST_F(MemoryFaceTest, SecondsNeverRunsAheadOfTheClock) {
 
 TEST_F(MemoryFaceTest, SecondsWrapsAtMidnight) {
   MemoryFace face(86400 - 0.1);
-  TextConsole console(face, files_);
+  TextConsole console(face, screen_, files_);
   EXPECT_GT(console.Seconds(), 86399.0f);
   EXPECT_EQ(console.TimeOfDay(), "23:59:59");
   face.Advance(0.2);
   EXPECT_LT(face.SecondsSinceMidnight(), 1.0);
   EXPECT_LT(console.Seconds(), 1.0f);
   EXPECT_EQ(console.TimeOfDay(), "00:00:00");
+}
+
+TEST_F(MemoryFaceTest, TheWaitForTheNextWholeSecondEndsOnItsFirstTick) {
+  const struct {
+    const char* name;
+    double start;
+    float next_second;  // what floor(Seconds()) reads after the wait
+  } kCases[] = {
+      {"on the first tick of a second", kStart, 36001},
+      {"in the middle of a second", kStart + 0.5, 36001},
+      {"on the last tick of a second", 36000 + 18 * kTick, 36001},
+      {"a hair before a tick", 36000 + 5 * kTick - 1e-9, 36001},
+      {"the last second of the day", 86399.5, 0},
+      {"just after midnight", 0.2, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel screen;
+    MemoryFace face(c.start);
+    TextConsole console(face, screen, files_);
+    const float before = std::floor(console.Seconds());
+    const double wait = console.SecondsToNextWholeSecond();
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 1 + kTick);
+    // A tick sooner, the second shown has not changed yet; at the end of
+    // the wait it has.
+    face.Advance(wait - kTick);
+    EXPECT_EQ(std::floor(console.Seconds()), before);
+    face.Advance(kTick);
+    EXPECT_EQ(std::floor(console.Seconds()), c.next_second);
+  }
+}
+
+TEST_F(MemoryFaceTest, AScriptedCloseEndsTheWaitGoingOnAndEveryLaterOne) {
+  using Wait = void (*)(TextConsole&);
+  const struct {
+    const char* name;
+    Wait wait;
+  } kCases[] = {
+      {"a key poll", [](TextConsole& c) { c.ReadKey(); }},
+      {"a poll with a deadline", [](TextConsole& c) { c.ReadKey(0.4); }},
+      {"a tone", [](TextConsole& c) { c.Tone(440, 4 * kTicksPerSecond); }},
+      {"a beep", [](TextConsole& c) { c.Beep(); }},
+      {"a pause", [](TextConsole& c) { c.Pause(5); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel screen;
+    MemoryFace face(kStart);
+    TextConsole console(face, screen, files_);
+    face.Wait(0.2);
+    face.CloseWindow();
+    face.Wait(10);
+    face.Type("k");
+    bool closed = false;
+    try {
+      for (int wait = 0; wait < 100; ++wait) c.wait(console);
+    } catch (const ProgramEnd& end) {
+      closed = end.closed && end.status == 0;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(face.Closed());
+    EXPECT_NEAR(face.Now(), kStart + 0.2, 1e-9) << "the close comes at its time";
+    for (Wait later : {kCases[0].wait, kCases[2].wait, kCases[4].wait}) {
+      try {
+        later(console);
+        ADD_FAILURE() << "a wait after the close went on";
+      } catch (const ProgramEnd& end) {
+        EXPECT_TRUE(end.closed);
+      }
+    }
+    EXPECT_NEAR(face.Now(), kStart + 0.2, 1e-9) << "no time passes after the close";
+  }
 }
 
 TEST(FormatTimeOfDay, HoursMinutesSeconds) {
@@ -334,7 +417,7 @@ TEST(FormatTimeOfDay, HoursMinutesSeconds) {
 
 TEST_F(MemoryFaceTest, TimeOfDayReadsTheClock) {
   MemoryFace face(3723.5);
-  TextConsole console(face, files_);
+  TextConsole console(face, screen_, files_);
   EXPECT_EQ(console.TimeOfDay(), "01:02:03");
   face.Advance(60);
   EXPECT_EQ(console.TimeOfDay(), "01:03:03");

@@ -54,14 +54,14 @@ struct TitleWorld : GameWorld {
   } waiting;
 
   TitleWorld() {
-    face.on_show = [this](const ScreenModel& screen) {
+    face.on_show = [this](const ScreenModel& shown) {
       if (waiting.seen) return;
       waiting = {true,
-                 screen.PageAt(0),
-                 screen.CursorRow(),
-                 screen.CursorColumn(),
-                 screen.CursorVisible(),
-                 screen.Shape()};
+                 shown.PageAt(0),
+                 shown.CursorRow(),
+                 shown.CursorColumn(),
+                 shown.CursorVisible(),
+                 shown.Shape()};
     };
   }
   const ScreenModel& Screen() const { return console.Screen(); }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,56 +205,105 @@ TEST(WholeGame, AfterAResetBothRecordsAreSetAndPlayAgainShowsThem) {
   EXPECT_EQ(world.game.MoveCount, 0) << "a new game counts from 0";
 }
 
-TEST(WholeGame, ASolvedGamesRecordsAreMarkedUnsavedFromTheCelebrationUntilTheAnswer) {
-  GameWorld world;
-  world.folder.WriteFile("qelvtar.rnd", PlanetFile());
-  Player player(world);
-  player.StartFirstGame();
-  player.Then([&] {
-    world.face.Type(ExtendedKey(Scan::F10));
-    world.face.Wait(1);
-  });
-  // What the game said, with the moves record on disk and the sounds heard
-  // so far at each word.
-  struct Word {
-    bool unsaved;
-    std::string moves_file;
-    std::size_t sounds;
-  };
-  std::vector<Word> words;
-  world.face.on_records_unsaved = [&](bool unsaved) {
-    words.push_back({unsaved, world.folder.ReadFile("qelvtar.mov"), world.face.Sounds().size()});
-  };
-  std::size_t sounds_at_question = 0;
-  player.Then([&] { player.SolveBoard(); });
-  player.Then([&] {
-    sounds_at_question = world.face.Sounds().size();
-    world.face.Type(OrdinaryKey(Key::Escape));
-  });
-  EXPECT_EQ(player.Run(), 0);
+// Where the player closes the window in a first game played to its end.
+enum class CloseAt { Title, Play, Celebration, ResultScreen, Question, DiskPromptWhileSaving };
 
-  ASSERT_EQ(words.size(), 2u);
-  // Before the celebration's first sound, and before anything is saved.
-  EXPECT_TRUE(words[0].unsaved);
-  EXPECT_EQ(words[0].moves_file, MovesRecordBytes(999));
-  EXPECT_LT(words[0].sounds, sounds_at_question);
-  // Once the question is answered, still before the saving.
-  EXPECT_FALSE(words[1].unsaved);
-  EXPECT_EQ(words[1].moves_file, MovesRecordBytes(999));
-  EXPECT_EQ(words[1].sounds, sounds_at_question);
-  EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(player.Moves()));
-}
+struct CloseCase {
+  const char* name;
+  CloseAt at;
+  bool records_saved;  // the solved game's records are in the files after the end
+};
 
-TEST(WholeGame, AGameEndedUnsolvedHasNoRecordsToMark) {
-  GameWorld world;
-  world.folder.WriteFile("qelvtar.rnd", PlanetFile());
-  Player player(world);
-  player.StartFirstGame();
-  int words = 0;
-  world.face.on_records_unsaved = [&](bool) { ++words; };
-  player.Then([&] { world.face.Type(OrdinaryKey(Key::Escape)); });
-  EXPECT_EQ(player.Run(), 0);
-  EXPECT_EQ(words, 0);
+TEST(WholeGame, AClosedWindowEndsTheProgramSavingOnlyASolvedGamesRecords) {
+  const CloseCase kCases[] = {
+      {"at the title", CloseAt::Title, false},
+      {"during play", CloseAt::Play, false},
+      {"during the celebration", CloseAt::Celebration, true},
+      {"on the result screen, while a refused key beeps", CloseAt::ResultScreen, true},
+      {"at the play-again question", CloseAt::Question, true},
+      {"at the DISK NOT READY prompt of the saving after Esc", CloseAt::DiskPromptWhileSaving,
+       false},
+  };
+  for (const CloseCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameWorld world;
+    world.folder.WriteFile("qelvtar.rnd", PlanetFile());
+    world.folder.WriteFile("qelvtar.mov", MovesRecordBytes(999));
+    world.folder.WriteFile("qelvtar.spd", "59:59");
+    Player player(world);
+    // What the player saw before the close: the result screen, the
+    // DISK NOT READY prompt (where the player closes the window).
+    bool result_shown = false;
+    bool prompt_shown = false;
+    world.face.on_show = [&](const ScreenModel& screen) {
+      const int page = screen.VisiblePage();
+      if (RowText(screen, page, 22).find("Esc to QUIT") != std::string::npos) result_shown = true;
+      if (RowText(screen, page, 1).find("DISK NOT READY") != std::string::npos) {
+        prompt_shown = true;
+        if (c.at == CloseAt::DiskPromptWhileSaving) world.face.CloseWindow();
+      }
+    };
+    if (c.at == CloseAt::Title) {
+      world.face.Wait(0.5);
+      world.face.CloseWindow();
+    } else {
+      player.StartFirstGame();
+    }
+    if (c.at == CloseAt::Play) player.Then([&] { world.face.CloseWindow(); });
+    int moves = 0;
+    player.Then([&] {
+      if (c.at != CloseAt::Celebration) {
+        player.SolveBoard();
+        moves = player.Moves();
+        return;
+      }
+      // The celebration's tones take some twenty seconds after the last
+      // move; two seconds in, it is still on.
+      std::optional<std::vector<Arrow>> arrows =
+          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
+      ASSERT_TRUE(arrows.has_value());
+      for (Arrow arrow : *arrows) {
+        world.face.Type(ArrowKey(arrow));
+        world.face.Wait(0.5);
+      }
+      moves = static_cast<int>(arrows->size());
+      world.face.Wait(2);
+      world.face.CloseWindow();
+    });
+    player.Then([&] {
+      switch (c.at) {
+        case CloseAt::ResultScreen:
+          world.face.Type("x");
+          world.face.Wait(0.1);
+          world.face.CloseWindow();
+          break;
+        case CloseAt::Question:
+          world.face.Wait(3);
+          world.face.CloseWindow();
+          break;
+        case CloseAt::DiskPromptWhileSaving:
+          world.files.InjectFailure(FileOperation::Write, ENOSPC);
+          world.face.Type(OrdinaryKey(Key::Escape));
+          world.face.Wait(5);
+          break;
+        default:
+          break;
+      }
+    });
+    EXPECT_EQ(player.Run(), 0);
+    EXPECT_TRUE(world.face.Closed());
+    EXPECT_EQ(result_shown, c.at == CloseAt::ResultScreen || c.at == CloseAt::Question ||
+                                c.at == CloseAt::DiskPromptWhileSaving);
+    EXPECT_EQ(prompt_shown, c.at == CloseAt::DiskPromptWhileSaving);
+    if (c.records_saved) {
+      EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(moves));
+      const std::string time = world.folder.ReadFile("qelvtar.spd");
+      EXPECT_EQ(time.substr(0, 3), "00:") << time;
+    } else {
+      EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(999));
+      EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "59:59");
+    }
+  }
 }
 
 TEST(WholeGame, AKeyTypedDuringTheCelebrationAnswersTheQuestion) {

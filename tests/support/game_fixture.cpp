@@ -43,7 +43,7 @@ GameWorld::GameWorld(double start_seconds)
       folder(*shared_folder),
       face(start_seconds),
       files(folder.Path()),
-      console(face, files),
+      console(face, screen, files),
       game(console) {}
 
 GameWorld::GameWorld(const GameWorld& first, double start_seconds)
@@ -51,7 +51,7 @@ GameWorld::GameWorld(const GameWorld& first, double start_seconds)
       folder(*shared_folder),
       face(start_seconds),
       files(folder.Path()),
-      console(face, files),
+      console(face, screen, files),
       game(console) {}
 
 std::string Utf8(std::string_view cp437) {

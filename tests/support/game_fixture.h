@@ -41,6 +41,8 @@ struct GameWorld {
   GameWorld(const GameWorld& first, double start_seconds);
   std::shared_ptr<TemporaryFolder> shared_folder;
   TemporaryFolder& folder;
+  // Made before the face, which draws it, and gone after it.
+  ScreenModel screen;
   MemoryFace face;
   FolderRecordFiles files;
   TextConsole console;

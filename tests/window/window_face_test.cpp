@@ -194,10 +194,12 @@ TEST(WindowFace, OutlivingItsConsoleItGoesOnDrawingTheLastPageAsTheLastTonesPlay
 
   TemporaryFolder folder;
   FolderRecordFiles files(folder.Path());
+  // The model outlives the face, as the program's entry keeps it; the
+  // console is on the heap, so that a face still reading anything of the
+  // console's after it has gone is a use after free the sanitizer reports.
+  ScreenModel model;
   WindowFace face(WindowOptions{kPcFontPath, 960, 720});
-  // On the heap, so that a face still reading the console's screen after it
-  // has gone is a use after free the sanitizer reports.
-  auto console = std::make_unique<TextConsole>(face, files);
+  auto console = std::make_unique<TextConsole>(face, model, files);
   draw(*console);
   console->Tone(440, 9);
   EXPECT_EQ(CompareWithPicture(ReadFrame(face), picture, {0, 0, 960, 720}), "");
@@ -252,7 +254,7 @@ TEST(WindowFace, AFrameIsDrawnOnlyWhenWhatIsOnViewChanges) {
   EXPECT_EQ(face.FramesPresented(), first + 1) << "a page on view";
 
   // Polling with nothing blinking and no cursor draws nothing, however long.
-  for (int poll = 0; poll < 10; ++poll) EXPECT_EQ(face.PollKey(), "");
+  for (int poll = 0; poll < 10; ++poll) EXPECT_EQ(face.PollKey(0.05), "");
   EXPECT_EQ(face.FramesPresented(), first + 1) << "idle";
 
   // The window asks for a frame when it has been uncovered.
@@ -269,7 +271,7 @@ TEST(WindowFace, AFrameIsDrawnOnlyWhenWhatIsOnViewChanges) {
 bool PollUntil(WindowFace& face, const std::function<bool(const Frame&)>& seen) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    face.PollKey();
+    face.PollKey(0.05);
     if (seen(ReadFrame(face))) return true;
   }
   return false;
@@ -329,7 +331,9 @@ void PushPress(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers = KMOD_N
 
 std::vector<KeyText> KeysWaiting(WindowFace& face) {
   std::vector<KeyText> keys;
-  for (KeyText key = face.PollKey(); !key.empty(); key = face.PollKey()) keys.push_back(key);
+  for (KeyText key = face.PollKey(0.05); !key.empty(); key = face.PollKey(0.05)) {
+    keys.push_back(key);
+  }
   return keys;
 }
 
@@ -398,11 +402,11 @@ class WindowPlayer : public ConsoleFace {
     screen_ = &screen;
     face_.Show(screen);
   }
-  KeyText PollKey() override {
+  KeyText PollKey(double wait_seconds) override {
     if (std::chrono::steady_clock::now() > deadline_) throw Stuck{};
     ++waits;
     if (before_poll && screen_ != nullptr) before_poll(*screen_);
-    return face_.PollKey();
+    return face_.PollKey(wait_seconds);
   }
   void FlushKeys() override { face_.FlushKeys(); }
   void KeypadAsArrows() override { face_.KeypadAsArrows(); }
@@ -420,8 +424,6 @@ class WindowPlayer : public ConsoleFace {
     ++waits;
     face_.Pause(seconds);
   }
-  void RecordsUnsaved(bool unsaved) override { face_.RecordsUnsaved(unsaved); }
-  void ScreenEnding(const ScreenModel& screen) noexcept override { face_.ScreenEnding(screen); }
 
  private:
   WindowFace& face_;
@@ -467,6 +469,7 @@ enum class Stage { Title, Play, Celebration, Question, DiskPrompt };
 struct GameInWindow {
   TemporaryFolder folder;
   std::optional<FolderRecordFiles> files;
+  ScreenModel model;
   WindowFace face;
   WindowPlayer player{face};
   std::optional<TextConsole> console;
@@ -483,7 +486,7 @@ struct GameInWindow {
     folder.WriteFile("qelvtar.mov", MovesRecordBytes(999));
     folder.WriteFile("qelvtar.spd", "59:59");
     files.emplace(folder.Path());
-    console.emplace(player, *files);
+    console.emplace(player, model, *files);
     game.emplace(*console);
   }
 
@@ -615,7 +618,7 @@ TEST(WindowFace, AFatalSignalEndsTheProgramFromTheNextWait) {
   };
   const ScreenModel screen;
   const Case kCases[] = {
-      {"polling for a key", SIGTERM, [](WindowFace& face) { face.PollKey(); }},
+      {"polling for a key", SIGTERM, [](WindowFace& face) { face.PollKey(kWaitForKey); }},
       {"showing the screen", SIGINT, [&](WindowFace& face) { face.Show(screen); }},
       // The first tone is only queued; the second waits for it to end.
       {"sounding tones", SIGHUP,
