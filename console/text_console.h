@@ -17,6 +17,13 @@
 
 namespace talvorin {
 
+// A tone for the speaker: its pitch in hertz and its length in clock ticks,
+// 18.2 to the second.
+struct SpeakerTone {
+  int frequency;
+  float ticks;
+};
+
 class TextConsole {
  public:
   // The screen model outlives the face, which may draw it after the
@@ -50,6 +57,7 @@ class TextConsole {
 
   // Speaker.
   void Tone(int frequency, float ticks);
+  void Tone(SpeakerTone tone) { Tone(tone.frequency, tone.ticks); }
   void Beep();
 
   // Clock: seconds since midnight in steps of one tick.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "console/program_end.h"
 #include "features/help_pages/help_pages.h"
 #include "features/option_keys/option_keys.h"
@@ -14,6 +15,7 @@
 #include "features/records/records.h"
 #include "features/time_out/time_out.h"
 #include "flow/finish_game.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -58,7 +60,7 @@ PassResult SlideLetter(Game& game, Direction direction) {
   TextConsole& console = game.console;
   SaveCursor(game);
   UpdateClock(game);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   RestoreCursor(game);
 
   int row = console.CursorRow();
@@ -85,7 +87,7 @@ PassResult SlideLetter(Game& game, Direction direction) {
       break;
   }
   if (refused) {
-    console.Tone(2500, 3);
+    console.Tone(kRefusalTone);
     return PassResult::Continue;
   }
 
@@ -97,19 +99,19 @@ PassResult SlideLetter(Game& game, Direction direction) {
   console.WriteText(std::string(1, block));
 
   game.MoveCount += 1;
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   SaveCursor(game);
   console.MoveCursor(kCountField.row, kCountField.column);
   console.WriteNumber(game.MoveCount, kCountWidth);
   RestoreCursor(game);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 
   ShowWordLine(game);
   if (CheckSolved(game)) {
     FinishGame(game);
     return PassResult::GameOver;
   }
-  console.Tone(50, 2);
+  console.Tone(kMoveTone);
   return PassResult::Continue;
 }
 
@@ -124,7 +126,7 @@ PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
     return PassResult::Continue;
   }
   if (key.size() == 1) {
-    console.Tone(2500, 3);
+    console.Tone(kRefusalTone);
     UpdateClockKeepingCursor(game);
     return PassResult::Continue;
   }
@@ -138,7 +140,7 @@ PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
     case Scan::Left:
       return SlideLetter(game, Direction::Left);
     default:
-      console.Tone(2500, 2);
+      console.Tone(kUnusedKeyTone);
       UpdateClockKeepingCursor(game);
       return PassResult::Continue;
   }
@@ -153,7 +155,7 @@ PassResult KeyLoopPass(Game& game) {
   const KeyText& key = game.CurrentKey;
   if (key.empty()) {
     UpdateClockKeepingCursor(game);
-    console.SetColour(2, 0);
+    console.SetColour(kGreen, kBlack);
     return PassResult::Continue;
   }
   console.FlushKeyboard();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/disk_prompt/error_trap.h"
 #include "features/help_pages/help_pages.h"
@@ -12,6 +13,7 @@
 #include "features/puzzle_file/puzzle_file.h"
 #include "features/scramble/scramble.h"
 #include "flow/key_loop.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -22,7 +24,7 @@ void DrawPeekPage(Game& game) {
   console.SelectPages(kPeekPage, kPlayPage);
   console.ClearPage();
   DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.MoveCursor(20, 1);
   console.WriteLine("F1 = SEE next letter");
   console.MoveCursor(20, 30);
@@ -32,15 +34,15 @@ void DrawPeekPage(Game& game) {
 
 void ShowStartPrompt(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 0);
-  console.Tone(5000, 8);
+  console.SetColour(kGreen, kBlack);
+  console.Tone(kStartTone);
   console.MoveCursor(16, 11);
   console.WriteText(" Type ");
-  console.SetColour(30, Unchanged);
+  console.SetColour(kBlink + kYellow, Unchanged);
   console.WriteText("<F7>");
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   console.WriteText(" to start ");
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 // F7, or the capital A that shares its code; every other key beeps.
@@ -74,7 +76,7 @@ void ShowClue(Game& game) {
   console.MoveCursor(16, column);
   console.WriteLine(clue);
   RestoreCursor(game);
-  console.Tone(5000, 4);
+  console.Tone(kClueTone);
 }
 
 // Leaves the cursor one column right of the blank, where the key loop
@@ -115,20 +117,20 @@ void PrepareGame(Game& game) {
   DrawHelpPages(game);
 
   console.SelectPages(kPlayPage, kPlayPage);
-  console.SetColour(7, 0);
+  console.SetColour(kWhite, kBlack);
   console.ClearPage();
   console.HideKeyLabels();
   console.ShowCursor(false);
   console.SetTextMode(40);
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   DrawPeekPage(game);
   DrawPlayScreen(game);
 
-  console.SetColour(0, 2);
+  console.SetColour(kBlack, kGreen);
   console.MoveCursor(16, 11);
-  console.SetColour(20, Unchanged);
+  console.SetColour(kBlink + kRed, Unchanged);
   console.WriteLine("  scrambling word  ");
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   DrawKeyLegend(game);
   console.Randomize(console.Seconds());
 

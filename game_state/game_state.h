@@ -5,13 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/key_text.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
 #include "game_state/play_page_geometry.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -57,7 +57,7 @@ struct RunState {
 // What every new game starts afresh: NewGame assigns a fresh value, so a
 // field added here is reset with the others.
 struct RoundState {
-  int SweepBase = 600;
+  int SweepBase = kFirstSweepBase;
   int ClockSeconds = 0;
   int ClockMinutes = 0;
   float StartTime = 0;
@@ -96,17 +96,6 @@ struct Game : RunState, RoundState {
 // Starts the state of a new game; what lives for the run stays.
 inline void ResetRoundState(Game& game) {
   static_cast<RoundState&>(game) = RoundState{};
-}
-
-// The label of an option in the key legend; "ON " keeps its trailing space
-// so that it covers all of "OFF".
-struct OptionLabel {
-  std::string_view text;
-  int colour;
-};
-inline OptionLabel LabelFor(int option) {
-  if (option == kOptionOn) return {"ON ", 10};
-  return {"OFF", 12};
 }
 
 // Keeps the cursor position in the one shared SavedCursor, and puts it back.

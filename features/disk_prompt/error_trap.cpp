@@ -7,6 +7,7 @@
 #include "console/program_end.h"
 #include "console/record_files.h"
 #include "console/wait_for_key.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -46,7 +47,7 @@ void EraseNotReadyPrompt(TextConsole& console) {
 void ErrorTrap(Game& game, int code) {
   TextConsole& console = game.console;
   if (code == kNotReady) {
-    console.Tone(1500, 15);
+    console.Tone(kNotReadyTone);
     ShowNotReadyPrompt(console);
     console.ShowCursor(true);
     WaitForReturn(console);

@@ -3,8 +3,10 @@
 
 #include <string_view>
 
+#include "console/colours.h"
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -13,7 +15,7 @@ void ToggleFrameOption(Game& game) {
   game.FrameOption = ~game.FrameOption;
   SaveCursor(game);
   const OptionLabel label = LabelFor(game.FrameOption);
-  console.SetColour(label.colour, 0);
+  console.SetColour(label.colour, kBlack);
   console.MoveCursor(kFrameLabelField.row, kFrameLabelField.column);
   console.WriteText(label.text);
   RestoreCursor(game);
@@ -34,7 +36,7 @@ void ToggleNoiseOption(Game& game) {
   game.NoiseOption = ~game.NoiseOption;
   const OptionLabel label = LabelFor(game.NoiseOption);
   console.MoveCursor(kNoiseLabelField.row, kNoiseLabelField.column);
-  console.SetColour(label.colour, 0);
+  console.SetColour(label.colour, kBlack);
   console.WriteText(label.text);
   RestoreCursor(game);
   console.FlushKeyboard();
@@ -42,7 +44,7 @@ void ToggleNoiseOption(Game& game) {
 
 void SwitchFrameOption(Game& game) {
   SaveCursor(game);
-  game.console.Tone(2000, 3);
+  game.console.Tone(kOptionKeyTone);
   ToggleFrameOption(game);
   UpdateClock(game);
   RestoreCursor(game);
@@ -50,7 +52,7 @@ void SwitchFrameOption(Game& game) {
 
 void SwitchNoiseOption(Game& game) {
   SaveCursor(game);
-  game.console.Tone(2000, 2);
+  game.console.Tone(kNoiseKeyTone);
   UpdateClock(game);
   ToggleNoiseOption(game);
 }
@@ -60,7 +62,7 @@ void ChangeFrameColours(Game& game) {
   const bool flashing = game.FrameOption == kOptionOn;
   SaveCursor(game);
   UpdateClock(game);
-  console.Tone(2000, 3);
+  console.Tone(kOptionKeyTone);
   RestoreCursor(game);
   // New colours are kept by switching the flashing off first, so that the
   // clock does not replace them; the frame is drawn with the option off.

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
 
@@ -18,7 +19,7 @@ constexpr int kMovesPerLetter = 5;
 void ShowNextLetter(Game& game) {
   TextConsole& console = game.console;
   game.MoveCount += kMovesPerLetter;
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
   // Letter k of the answer goes where the solved board has it: cell k.
   const CellPlace place = BoardCellPlace(game.PeekCount);
@@ -53,10 +54,10 @@ void OpenPeekWindow(Game& game) {
 
   console.SelectPages(kPlayPage, kPlayPage);
   console.MoveCursor(kCountField.row, kCountField.column);
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   console.WriteNumber(game.MoveCount, kCountWidth);
   RestoreCursor(game);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

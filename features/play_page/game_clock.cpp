@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "features/play_page/play_screen.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 namespace {
@@ -38,8 +40,8 @@ void FlashFrame(Game& game) {
     if (QuarterFlag(game, quarter) != 0) return;
     DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
     QuarterFlag(game, quarter) = 1;
-    game.console.Tone(300, 4);
-    game.console.Tone(600, 1);
+    game.console.Tone(kFlashTone);
+    game.console.Tone(kFlashEndTone);
     QuarterFlag(game, PreviousQuarter(quarter)) = 0;
     return;
   }
@@ -100,7 +102,7 @@ void UpdateClock(Game& game) {
   game.MinutesText = TwoDigits(game.ClockMinutes);
   game.TimeText = game.MinutesText + ":" + game.SecondsText;
   console.MoveCursor(kClockField.row, kClockField.column);
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.WriteLine(game.TimeText);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace talvorin {
@@ -39,6 +40,11 @@ void WriteTextAt(TextConsole& console, int row, int column, std::string_view tex
   console.WriteText(text);
 }
 
+// A frame part's new colour: any of the fifteen but black.
+int NewFrameColour(Game& game) {
+  return RandomPick(game, kBrightWhite);
+}
+
 // The keep-or-new rule for one frame part: the remembered colour while the
 // player kept the colours and flashing is off, else a new remembered one.
 // Only the border's use of the kept colour ends the keeping.
@@ -48,7 +54,7 @@ int KeepOrNewColour(Game& game, int& remembered, EndsKeeping ends_keeping) {
     if (ends_keeping == EndsKeeping::Yes) game.KeepFrameColours = 0;
     return remembered;
   }
-  remembered = RandomPick(game, 15);
+  remembered = NewFrameColour(game);
   return remembered;
 }
 
@@ -57,7 +63,7 @@ int GridColourFor(Game& game, FrameColour grid_colour) {
     case FrameColour::Choice::KeepOrNew:
       return KeepOrNewColour(game, game.GridColour, EndsKeeping::No);
     case FrameColour::Choice::New:
-      game.GridColour = RandomPick(game, 15);
+      game.GridColour = NewFrameColour(game);
       return game.GridColour;
     case FrameColour::Choice::Given:
       break;
@@ -126,7 +132,7 @@ void DrawDividedBox(TextConsole& console, int top, int column) {
 }
 
 void DrawCountBox(TextConsole& console) {
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   WriteLineAt(console, 18, 17,
               Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
   WriteLineAt(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
@@ -135,53 +141,53 @@ void DrawCountBox(TextConsole& console) {
   WriteLineAt(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
   WriteTextAt(console, 22, 17,
               Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   WriteLineAt(console, 21, 22, "0");
-  console.SetColour(3, 1);
+  console.SetColour(kCyan, kBlue);
   WriteLineAt(console, 19, 18, "COUNT");
 }
 
 void DrawTitleBox(TextConsole& console) {
-  console.SetColour(3, 1);
+  console.SetColour(kCyan, kBlue);
   WriteLineAt(console, 2, 1,
               Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
   WriteLineAt(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
   WriteLineAt(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
   WriteLineAt(console, 5, 1,
               Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
-  console.SetColour(3, 1);
+  console.SetColour(kCyan, kBlue);
   WriteLineAt(console, 3, 3, "SCORE");
   WriteLineAt(console, 4, 2, "RECORDS");
 }
 
 void DrawRecordBoxes(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   DrawDividedBox(console, 8, 2);
-  console.SetColour(4, 2);
+  console.SetColour(kRed, kGreen);
   WriteLineAt(console, 9, 3, "moves");
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.MoveCursor(11, 3);
   console.WriteNumber(game.MoveRecord, 5);
 
-  console.SetColour(3, 0);
+  console.SetColour(kCyan, kBlack);
   DrawDividedBox(console, 13, 2);
-  console.SetColour(1, 3);
+  console.SetColour(kBlue, kCyan);
   WriteLineAt(console, 14, 3, "time-");
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   // As read from the file: five zero bytes when there was no record yet.
   WriteLineAt(console, 16, 3, game.SpeedRecord);
 }
 
 void DrawTimerBox(TextConsole& console) {
-  console.SetColour(6, 0);
+  console.SetColour(kBrown, kBlack);
   DrawDividedBox(console, 9, 32);
-  console.SetColour(1, 6);
+  console.SetColour(kBlue, kBrown);
   WriteLineAt(console, 10, 33, "TIMER");
 }
 
 void DrawWordLineBox(TextConsole& console) {
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   WriteLineAt(console, 2, 15,
               Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
   WriteLineAt(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
@@ -192,22 +198,27 @@ void DrawWordLineBox(TextConsole& console) {
 // A key cap followed by its caption, both with WriteText.
 void WriteKey(TextConsole& console, int cap_background, std::string_view cap, int caption_colour,
               std::string_view caption) {
-  console.SetColour(2, cap_background);
+  console.SetColour(kGreen, cap_background);
   console.WriteText(cap);
-  console.SetColour(caption_colour, 0);
+  console.SetColour(caption_colour, kBlack);
   console.WriteText(caption);
 }
 
 }  // namespace
 
+OptionLabel LabelFor(int option) {
+  if (option == kOptionOn) return {"ON ", kLightGreen};
+  return {"OFF", kLightRed};
+}
+
 void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
   TextConsole& console = game.console;
-  console.SetColour(GridColourFor(game, grid_colour), 0);
+  console.SetColour(GridColourFor(game, grid_colour), kBlack);
   DrawGrid(game);
   if (grid_only == GridOnly::Yes) return;
-  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), 0);
+  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), kBlack);
   DrawWall(game);
-  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), 0);
+  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), kBlack);
   DrawBorder(game);
 }
 
@@ -223,50 +234,50 @@ void DrawPlayScreen(Game& game) {
 
 void DrawKeyLegend(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 1);
+  console.SetColour(kGreen, kBlue);
   const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
 
   console.MoveCursor(20, 1);
   console.WriteText(" F1 ");
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.WriteLine(" HELP");
 
   console.MoveCursor(22, 1);
-  WriteKey(console, 1, " F9 ", 1, " TIME-OUT");
+  WriteKey(console, kBlue, " F9 ", kBlue, " TIME-OUT");
 
   console.MoveCursor(24, 1);
-  WriteKey(console, 4, " F10 ", 4, " RESET");
+  WriteKey(console, kRed, " F10 ", kRed, " RESET");
   WriteTextAt(console, 25, 7, "RECORDS");
 
-  console.SetColour(2, 4);
+  console.SetColour(kGreen, kRed);
   WriteTextAt(console, 24, 18, " Esc ");
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   WriteTextAt(console, 25, 19, "END");
 
   console.MoveCursor(24, 27);
-  WriteKey(console, 1, " F6 ", 1, " FRAME");
+  WriteKey(console, kBlue, " F6 ", kBlue, " FRAME");
   WriteTextAt(console, 25, 31, " COLORS");
 
   console.MoveCursor(18, 27);
-  console.SetColour(2, 1);
+  console.SetColour(kGreen, kBlue);
   console.WriteText(" F2 ");
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.WriteLine(" PEEK");
 
   console.MoveCursor(22, 27);
-  WriteKey(console, 4, " F5 ", 4, " NOISE ");
+  WriteKey(console, kRed, " F5 ", kRed, " NOISE ");
   const OptionLabel noise = LabelFor(game.NoiseOption);
-  console.SetColour(noise.colour, 0);
+  console.SetColour(noise.colour, kBlack);
   console.WriteText(noise.text);
 
   console.MoveCursor(20, 27);
-  WriteKey(console, 4, " F4 ", 4, " FRAME ");
+  WriteKey(console, kRed, " F4 ", kRed, " FRAME ");
   const OptionLabel frame = LabelFor(game.FrameOption);
-  console.SetColour(frame.colour, 0);
+  console.SetColour(frame.colour, kBlack);
   console.WriteText(frame.text);
 
   console.MoveCursor(kept.row, kept.column);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/colours.h"
+
 namespace talvorin {
 
 namespace {
@@ -16,11 +18,11 @@ void ShowWordLine(Game& game) {
   TextConsole& console = game.console;
   const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
 
-  console.SetColour(5, 0);
+  console.SetColour(kMagenta, kBlack);
   console.MoveCursor(kWordLineRow, kCapColumn);
   console.WriteText(std::string(1, kBlankTile));
 
-  console.SetColour(14, 5);
+  console.SetColour(kYellow, kMagenta);
   for (int k = 1; k <= 6; ++k) {
     const CellPlace place = BoardCellPlace(k);
     const char cell = static_cast<char>(console.ReadCell(place.row, place.column));
@@ -29,7 +31,7 @@ void ShowWordLine(Game& game) {
   }
 
   console.MoveCursor(kept.row, kept.column);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "features/play_page/game_clock.h"
 #include "features/records/record_format.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -100,10 +102,10 @@ void SaveRecords(Game& game) {
 
 void ResetRecords(Game& game) {
   TextConsole& console = game.console;
-  console.Tone(5000, 3);
+  console.Tone(kResetTone);
   // The cursor marks the blank tile; the box is written elsewhere.
   SaveCursor(game);
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.MoveCursor(kMoveRecordRow, kRecordColumn);
   console.WriteNumber(kResetMoveRecord, kMoveRecordWidth);
   console.MoveCursor(kSpeedRecordRow, kRecordColumn);
@@ -115,8 +117,8 @@ void ResetRecords(Game& game) {
   // The time spent here is not counted on the game clock.
   ResumeClock(game);
   RestoreCursor(game);
-  console.Tone(5000, 3);
-  console.SetColour(2, 0);
+  console.Tone(kResetTone);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "console/colours.h"
+
 namespace talvorin {
 
 namespace {
@@ -37,12 +39,12 @@ void ChooseScrambleColour(Game& game, int colour_counter) {
     background = bg;
   };
   // Later tests override earlier ones.
-  if (colour_counter <= 5) choose(2, 2);
-  if (colour_counter == 10) choose(3, 3);
-  if (colour_counter == 15) choose(4, 4);
-  if (colour_counter == 20) choose(5, 5);
-  if (game.ScrambleStepCounter > 50) choose(2, 0);
-  if (game.ScrambleStepCounter > 68) choose(0, 0);
+  if (colour_counter <= 5) choose(kGreen, kGreen);
+  if (colour_counter == 10) choose(kCyan, kCyan);
+  if (colour_counter == 15) choose(kRed, kRed);
+  if (colour_counter == 20) choose(kMagenta, kMagenta);
+  if (game.ScrambleStepCounter > 50) choose(kGreen, kBlack);
+  if (game.ScrambleStepCounter > 68) choose(kBlack, kBlack);
   if (chosen) console.SetColour(foreground, background);
 }
 
