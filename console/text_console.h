@@ -44,6 +44,11 @@ class TextConsole {
   void WriteLine(std::string_view text) { screen_.WriteLine(text); }
   void WriteNumber(int value, int width) { screen_.WriteNumber(value, width); }
   void WriteInteger(int value) { screen_.WriteInteger(value); }
+  // Writes `text` at `place` as WriteText would from there, in the colours
+  // in force, and puts the cursor back at the row and column it reported
+  // before: a write that does not move the cursor the player sees, nor the
+  // blank tile it marks during play. The colours stay as they are.
+  void WriteAt(CellPlace place, std::string_view text);
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorColumn() const { return screen_.CursorColumn(); }
   int ReadCell(int row, int column) const { return screen_.ReadCell(row, column); }

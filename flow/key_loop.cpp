@@ -47,21 +47,14 @@ double KeyWait(Game& game) {
   return console.SecondsToNextWholeSecond();
 }
 
-// Brings the clock up to date without losing the cursor's place.
-void UpdateClockKeepingCursor(Game& game) {
-  SaveCursor(game);
-  UpdateClock(game);
-  RestoreCursor(game);
-}
-
 }  // namespace
 
 PassResult SlideLetter(Game& game, Direction direction) {
   TextConsole& console = game.console;
-  SaveCursor(game);
+  // Before the move: a flash that is due comes before the letter moves, and
+  // a refusal's tone sounds with the clock up to date.
   UpdateClock(game);
   console.SetColour(kGreen, kBlack);
-  RestoreCursor(game);
 
   int row = console.CursorRow();
   int column = console.CursorColumn();
@@ -100,10 +93,7 @@ PassResult SlideLetter(Game& game, Direction direction) {
 
   game.MoveCount += 1;
   console.SetColour(kRed, kBlack);
-  SaveCursor(game);
-  console.MoveCursor(kCountField.row, kCountField.column);
-  console.WriteNumber(game.MoveCount, kCountWidth);
-  RestoreCursor(game);
+  console.WriteAt(kCountField, NumberText(game.MoveCount, kCountWidth));
   console.SetColour(kGreen, kBlack);
 
   ShowWordLine(game);
@@ -117,33 +107,66 @@ PassResult SlideLetter(Game& game, Direction direction) {
 
 namespace {
 
+// What answering a key leaves to the end of the pass.
+enum class Answer { NoKey, Done, Refused, GameOver };
+
+// A key that play has no use for: its tone, and nothing else changes.
+Answer Refuse(Game& game, SpeakerTone tone) {
+  game.console.Tone(tone);
+  return Answer::Refused;
+}
+
+Answer Move(Game& game, Direction direction) {
+  return SlideLetter(game, direction) == PassResult::GameOver ? Answer::GameOver : Answer::Done;
+}
+
 // The tests that follow the time-out's: Esc, F1, other keys, the arrows.
-PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
-  TextConsole& console = game.console;
+Answer AnswerAfterTimeOut(Game& game, const KeyText& key) {
   if (IsOrdinary(key, Key::Escape)) EndProgram(game);
   if (IsExtended(key, Scan::F1)) {
     ShowHelpPages(game);
-    return PassResult::Continue;
+    return Answer::Done;
   }
-  if (key.size() == 1) {
-    console.Tone(kRefusalTone);
-    UpdateClockKeepingCursor(game);
-    return PassResult::Continue;
-  }
+  if (key.size() == 1) return Refuse(game, kRefusalTone);
   switch (SecondCode(key)) {
     case Scan::Down:
-      return SlideLetter(game, Direction::Down);
+      return Move(game, Direction::Down);
     case Scan::Up:
-      return SlideLetter(game, Direction::Up);
+      return Move(game, Direction::Up);
     case Scan::Right:
-      return SlideLetter(game, Direction::Right);
+      return Move(game, Direction::Right);
     case Scan::Left:
-      return SlideLetter(game, Direction::Left);
+      return Move(game, Direction::Left);
     default:
-      console.Tone(kUnusedKeyTone);
-      UpdateClockKeepingCursor(game);
-      return PassResult::Continue;
+      return Refuse(game, kUnusedKeyTone);
   }
+}
+
+// The keys in the order the loop tests them; the first that matches acts.
+Answer AnswerKey(Game& game, const KeyText& key) {
+  if (IsExtended(key, Scan::F6)) {
+    ChangeFrameColours(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F5)) {
+    SwitchNoiseOption(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F2)) {
+    OpenPeekWindow(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F10)) {
+    ResetRecords(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F4)) {
+    SwitchFrameOption(game);
+    return Answer::Done;
+  }
+  // The key that ends a time-out goes on through the tests below.
+  if (IsExtended(key, Scan::F9)) TimeOut(game);
+  return AnswerAfterTimeOut(game, game.CurrentKey);
 }
 
 }  // namespace
@@ -152,38 +175,24 @@ PassResult KeyLoopPass(Game& game) {
   TextConsole& console = game.console;
   console.NumLockOff();
   game.CurrentKey = console.ReadKey(KeyWait(game));
-  const KeyText& key = game.CurrentKey;
-  if (key.empty()) {
-    UpdateClockKeepingCursor(game);
-    console.SetColour(kGreen, kBlack);
-    return PassResult::Continue;
+  Answer answer = Answer::NoKey;
+  if (!game.CurrentKey.empty()) {
+    console.FlushKeyboard();
+    answer = AnswerKey(game, game.CurrentKey);
   }
-  console.FlushKeyboard();
+  if (answer == Answer::GameOver) return PassResult::GameOver;
 
-  // The keys in the order the loop tests them; the first that matches acts.
-  if (IsExtended(key, Scan::F6)) {
-    ChangeFrameColours(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F5)) {
-    SwitchNoiseOption(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F2)) {
-    OpenPeekWindow(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F10)) {
-    ResetRecords(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F4)) {
-    SwitchFrameOption(game);
-    return PassResult::Continue;
-  }
-  // The key that ends a time-out goes on through the tests below.
-  if (IsExtended(key, Scan::F9)) TimeOut(game);
-  return DispatchAfterTimeOut(game, game.CurrentKey);
+  // A pass without a key, or with a key that play refuses, brings the clock
+  // up to date here, after the refusal's tone. The other answers keep it at
+  // their own step, where it shows in what the player sees and hears: a move
+  // and F5 bring it up to date before their writes, F6 before its tone, F4
+  // as part of switching the flash (on in a quarter that has flashed, it
+  // flashes at once), and F1, F2, F9 and F10 rebase it on leaving, for the
+  // next pass to bring up to date.
+  if (answer == Answer::NoKey || answer == Answer::Refused) UpdateClock(game);
+  // The pen an idle pass leaves; a refusal leaves the clock's yellow.
+  if (answer == Answer::NoKey) console.SetColour(kGreen, kBlack);
+  return PassResult::Continue;
 }
 
 void KeyLoop(Game& game) {

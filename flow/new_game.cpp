@@ -19,6 +19,10 @@ namespace talvorin {
 
 namespace {
 
+// The row under the board where the scramble's banner, the start prompt
+// and the clue take turns.
+constexpr int kMessageRow = 16;
+
 void DrawPeekPage(Game& game) {
   TextConsole& console = game.console;
   console.SelectPages(kPeekPage, kPlayPage);
@@ -36,7 +40,7 @@ void ShowStartPrompt(Game& game) {
   TextConsole& console = game.console;
   console.SetColour(kGreen, kBlack);
   console.Tone(kStartTone);
-  console.MoveCursor(16, 11);
+  console.MoveCursor(kMessageRow, 11);
   console.WriteText(" Type ");
   console.SetColour(kBlink + kYellow, Unchanged);
   console.WriteText("<F7>");
@@ -69,13 +73,10 @@ void ShowClue(Game& game) {
   TextConsole& console = game.console;
   std::string clue = game.ClueText;
   while (!clue.empty() && clue.back() == ' ') clue.pop_back();
-  int column = ClueColumn(static_cast<int>(clue.size()));
-  SaveCursor(game);
-  console.MoveCursor(16, 10);
-  console.WriteLine(std::string(21, ' '));
-  console.MoveCursor(16, column);
-  console.WriteLine(clue);
-  RestoreCursor(game);
+  // Spaces over the start prompt first, then the clue centred under the
+  // board.
+  console.WriteAt({kMessageRow, 10}, std::string(21, ' '));
+  console.WriteAt({kMessageRow, ClueColumn(static_cast<int>(clue.size()))}, clue);
   console.Tone(kClueTone);
 }
 
@@ -127,7 +128,7 @@ void PrepareGame(Game& game) {
   DrawPlayScreen(game);
 
   console.SetColour(kBlack, kGreen);
-  console.MoveCursor(16, 11);
+  console.MoveCursor(kMessageRow, 11);
   console.SetColour(kBlink + kRed, Unchanged);
   console.WriteLine("  scrambling word  ");
   console.SetColour(kGreen, kBlack);

@@ -98,7 +98,11 @@ inline void ResetRoundState(Game& game) {
   static_cast<RoundState&>(game) = RoundState{};
 }
 
-// Keeps the cursor position in the one shared SavedCursor, and puts it back.
+// Keeps the cursor position in the one shared SavedCursor, and puts it back:
+// for the few steps that write with the cursor and then wait or sound with
+// it where the writing left it, each of which says why. A text that only
+// has to land at a place is written with WriteAt, which leaves the cursor
+// alone.
 inline void SaveCursor(Game& game) {
   game.SavedCursor = {game.console.CursorRow(), game.console.CursorColumn()};
 }

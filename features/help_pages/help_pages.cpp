@@ -133,7 +133,9 @@ void DrawHelpPages(Game& game) {
 
 void ShowHelpPages(Game& game) {
   TextConsole& console = game.console;
-  // The cursor's place on the play page marks the blank tile.
+  // The pages show the cursor after their prompts, where the player sees
+  // it, so it has to go there: a write at a place cannot take it. The
+  // cursor's place on the play page marks the blank tile, and comes back.
   SaveCursor(game);
 
   ShowPage(console, kFirstHelpPage, kFirstPromptRow);

@@ -13,12 +13,9 @@ namespace talvorin {
 void ToggleFrameOption(Game& game) {
   TextConsole& console = game.console;
   game.FrameOption = ~game.FrameOption;
-  SaveCursor(game);
   const OptionLabel label = LabelFor(game.FrameOption);
   console.SetColour(label.colour, kBlack);
-  console.MoveCursor(kFrameLabelField.row, kFrameLabelField.column);
-  console.WriteText(label.text);
-  RestoreCursor(game);
+  console.WriteAt(kFrameLabelField, label.text);
   console.FlushKeyboard();
 
   // Switching on in a quarter that has not flashed marks it done, so it
@@ -35,23 +32,18 @@ void ToggleNoiseOption(Game& game) {
   TextConsole& console = game.console;
   game.NoiseOption = ~game.NoiseOption;
   const OptionLabel label = LabelFor(game.NoiseOption);
-  console.MoveCursor(kNoiseLabelField.row, kNoiseLabelField.column);
   console.SetColour(label.colour, kBlack);
-  console.WriteText(label.text);
-  RestoreCursor(game);
+  console.WriteAt(kNoiseLabelField, label.text);
   console.FlushKeyboard();
 }
 
 void SwitchFrameOption(Game& game) {
-  SaveCursor(game);
   game.console.Tone(kOptionKeyTone);
   ToggleFrameOption(game);
   UpdateClock(game);
-  RestoreCursor(game);
 }
 
 void SwitchNoiseOption(Game& game) {
-  SaveCursor(game);
   game.console.Tone(kNoiseKeyTone);
   UpdateClock(game);
   ToggleNoiseOption(game);
@@ -60,10 +52,12 @@ void SwitchNoiseOption(Game& game) {
 void ChangeFrameColours(Game& game) {
   TextConsole& console = game.console;
   const bool flashing = game.FrameOption == kOptionOn;
+  // The frame is drawn with the cursor, and the tone before it sounds with
+  // the cursor where the clock's line leaves it: writes at a place would
+  // have it beside the blank then. The blank's mark comes back at the end.
   SaveCursor(game);
-  UpdateClock(game);
+  UpdateClock(game, ClockCursor::AfterClock);
   console.Tone(kOptionKeyTone);
-  RestoreCursor(game);
   // New colours are kept by switching the flashing off first, so that the
   // clock does not replace them; the frame is drawn with the option off.
   if (flashing) ToggleFrameOption(game);

@@ -29,6 +29,9 @@ void ShowNextLetter(Game& game) {
 
 void OpenPeekWindow(Game& game) {
   TextConsole& console = game.console;
+  // The letters are written with the cursor, and the window waits with the
+  // cursor after the last one: writes at a place would leave it at the
+  // blank's mark while the window waits. The mark comes back at the end.
   SaveCursor(game);
   console.SelectPages(kPeekPage, kPeekPage);
   ++game.PeekCount;

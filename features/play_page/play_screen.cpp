@@ -30,12 +30,15 @@ std::string GridLine(char left, char tee, char right) {
   return text;
 }
 
-void WriteLineAt(TextConsole& console, int row, int column, std::string_view text) {
+// Writes from a place with the cursor, which stays after the text: the
+// frame's drawing leaves the cursor where the tones that follow a flash or
+// a blink of the celebration find it.
+void WriteLineFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteLine(text);
 }
 
-void WriteTextAt(TextConsole& console, int row, int column, std::string_view text) {
+void WriteTextFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteText(text);
 }
@@ -76,19 +79,19 @@ void DrawGrid(Game& game) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string vertical(1, Box::DoubleVertical);
-  WriteLineAt(console, top, left,
-              GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
+  WriteLineFrom(console, top, left,
+                GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineAt(console, top + 1, column, vertical);
+    WriteLineFrom(console, top + 1, column, vertical);
   }
-  WriteLineAt(console, top + 2, left,
-              GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
+  WriteLineFrom(console, top + 2, left,
+                GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineAt(console, top + 3, column, vertical);
+    WriteLineFrom(console, top + 3, column, vertical);
   }
-  WriteLineAt(console, top + 4, left,
-              GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
+  WriteLineFrom(console, top + 4, left,
+                GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
 void DrawWall(Game& game) {
@@ -97,12 +100,12 @@ void DrawWall(Game& game) {
   const int left = kBoardLeft;
   const std::string blocks(9, kBlankTile);
   const std::string block(1, kBlankTile);
-  WriteLineAt(console, top - 1, left - 1, blocks);
+  WriteLineFrom(console, top - 1, left - 1, blocks);
   for (int row = top; row <= top + 4; ++row) {
-    WriteLineAt(console, row, left - 1, block);
-    WriteLineAt(console, row, left + 7, block);
+    WriteLineFrom(console, row, left - 1, block);
+    WriteLineFrom(console, row, left + 7, block);
   }
-  WriteLineAt(console, top + 5, left - 1, blocks);
+  WriteLineFrom(console, top + 5, left - 1, blocks);
 }
 
 void DrawBorder(Game& game) {
@@ -111,53 +114,53 @@ void DrawBorder(Game& game) {
   const int left = kBoardLeft;
   const std::string squares(11, Box::SmallSquare);
   const std::string square(1, Box::SmallSquare);
-  WriteLineAt(console, top - 2, left - 2, squares);
-  WriteLineAt(console, top + 6, left - 2, squares);
+  WriteLineFrom(console, top - 2, left - 2, squares);
+  WriteLineFrom(console, top + 6, left - 2, squares);
   // The sides run over the fixed rows 7 to 14, the rows of the board at
   // its usual place.
-  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left - 2, square);
-  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left + 8, square);
+  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left - 2, square);
+  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left + 8, square);
 }
 
 // A box of the status column: top, caption row, divider, value row, bottom.
 void DrawDividedBox(TextConsole& console, int top, int column) {
-  WriteLineAt(console, top, column,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
-  WriteLineAt(console, top + 1, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, top + 2, column,
-              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
-  WriteLineAt(console, top + 3, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, top + 4, column,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
+  WriteLineFrom(console, top, column,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineFrom(console, top + 1, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, top + 2, column,
+                Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineFrom(console, top + 3, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, top + 4, column,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
 }
 
 void DrawCountBox(TextConsole& console) {
   console.SetColour(kBlue, kBlack);
-  WriteLineAt(console, 18, 17,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
-  WriteLineAt(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, 20, 17,
-              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
-  WriteLineAt(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteTextAt(console, 22, 17,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
+  WriteLineFrom(console, 18, 17,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineFrom(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, 20, 17,
+                Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineFrom(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteTextFrom(console, 22, 17,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
   console.SetColour(kRed, kBlack);
-  WriteLineAt(console, 21, 22, "0");
+  WriteLineFrom(console, 21, 22, "0");
   console.SetColour(kCyan, kBlue);
-  WriteLineAt(console, 19, 18, "COUNT");
+  WriteLineFrom(console, 19, 18, "COUNT");
 }
 
 void DrawTitleBox(TextConsole& console) {
   console.SetColour(kCyan, kBlue);
-  WriteLineAt(console, 2, 1,
-              Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
-  WriteLineAt(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
-  WriteLineAt(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
-  WriteLineAt(console, 5, 1,
-              Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
+  WriteLineFrom(console, 2, 1,
+                Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
+  WriteLineFrom(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineFrom(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineFrom(console, 5, 1,
+                Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
   console.SetColour(kCyan, kBlue);
-  WriteLineAt(console, 3, 3, "SCORE");
-  WriteLineAt(console, 4, 2, "RECORDS");
+  WriteLineFrom(console, 3, 3, "SCORE");
+  WriteLineFrom(console, 4, 2, "RECORDS");
 }
 
 void DrawRecordBoxes(Game& game) {
@@ -165,7 +168,7 @@ void DrawRecordBoxes(Game& game) {
   console.SetColour(kGreen, kBlack);
   DrawDividedBox(console, 8, 2);
   console.SetColour(kRed, kGreen);
-  WriteLineAt(console, 9, 3, "moves");
+  WriteLineFrom(console, 9, 3, "moves");
   console.SetColour(kYellow, kBlack);
   console.MoveCursor(11, 3);
   console.WriteNumber(game.MoveRecord, 5);
@@ -173,35 +176,35 @@ void DrawRecordBoxes(Game& game) {
   console.SetColour(kCyan, kBlack);
   DrawDividedBox(console, 13, 2);
   console.SetColour(kBlue, kCyan);
-  WriteLineAt(console, 14, 3, "time-");
+  WriteLineFrom(console, 14, 3, "time-");
   console.SetColour(kYellow, kBlack);
   // As read from the file: five zero bytes when there was no record yet.
-  WriteLineAt(console, 16, 3, game.SpeedRecord);
+  WriteLineFrom(console, 16, 3, game.SpeedRecord);
 }
 
 void DrawTimerBox(TextConsole& console) {
   console.SetColour(kBrown, kBlack);
   DrawDividedBox(console, 9, 32);
   console.SetColour(kBlue, kBrown);
-  WriteLineAt(console, 10, 33, "TIMER");
+  WriteLineFrom(console, 10, 33, "TIMER");
 }
 
 void DrawWordLineBox(TextConsole& console) {
   console.SetColour(kYellow, kBlack);
-  WriteLineAt(console, 2, 15,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
-  WriteLineAt(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
-  WriteLineAt(console, 4, 15,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
+  WriteLineFrom(console, 2, 15,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
+  WriteLineFrom(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
+  WriteLineFrom(console, 4, 15,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
 }
 
-// A key cap followed by its caption, both with WriteText.
-void WriteKey(TextConsole& console, int cap_background, std::string_view cap, int caption_colour,
-              std::string_view caption) {
+// A key cap at `place` followed by its caption, the cursor left alone.
+void WriteKey(TextConsole& console, CellPlace place, int cap_background, std::string_view cap,
+              int caption_colour, std::string_view caption) {
   console.SetColour(kGreen, cap_background);
-  console.WriteText(cap);
+  console.WriteAt(place, cap);
   console.SetColour(caption_colour, kBlack);
-  console.WriteText(caption);
+  console.WriteAt({place.row, place.column + static_cast<int>(cap.size())}, caption);
 }
 
 }  // namespace
@@ -234,49 +237,30 @@ void DrawPlayScreen(Game& game) {
 
 void DrawKeyLegend(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(kGreen, kBlue);
-  const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
-
-  console.MoveCursor(20, 1);
-  console.WriteText(" F1 ");
-  console.SetColour(kBlue, kBlack);
-  console.WriteLine(" HELP");
-
-  console.MoveCursor(22, 1);
-  WriteKey(console, kBlue, " F9 ", kBlue, " TIME-OUT");
-
-  console.MoveCursor(24, 1);
-  WriteKey(console, kRed, " F10 ", kRed, " RESET");
-  WriteTextAt(console, 25, 7, "RECORDS");
+  WriteKey(console, {20, 1}, kBlue, " F1 ", kBlue, " HELP");
+  WriteKey(console, {22, 1}, kBlue, " F9 ", kBlue, " TIME-OUT");
+  WriteKey(console, {24, 1}, kRed, " F10 ", kRed, " RESET");
+  console.WriteAt({25, 7}, "RECORDS");
 
   console.SetColour(kGreen, kRed);
-  WriteTextAt(console, 24, 18, " Esc ");
+  console.WriteAt({24, 18}, " Esc ");
   console.SetColour(kRed, kBlack);
-  WriteTextAt(console, 25, 19, "END");
+  console.WriteAt({25, 19}, "END");
 
-  console.MoveCursor(24, 27);
-  WriteKey(console, kBlue, " F6 ", kBlue, " FRAME");
-  WriteTextAt(console, 25, 31, " COLORS");
+  WriteKey(console, {24, 27}, kBlue, " F6 ", kBlue, " FRAME");
+  console.WriteAt({25, 31}, " COLORS");
+  WriteKey(console, {18, 27}, kBlue, " F2 ", kBlue, " PEEK");
 
-  console.MoveCursor(18, 27);
-  console.SetColour(kGreen, kBlue);
-  console.WriteText(" F2 ");
-  console.SetColour(kBlue, kBlack);
-  console.WriteLine(" PEEK");
-
-  console.MoveCursor(22, 27);
-  WriteKey(console, kRed, " F5 ", kRed, " NOISE ");
+  WriteKey(console, {22, 27}, kRed, " F5 ", kRed, " NOISE ");
   const OptionLabel noise = LabelFor(game.NoiseOption);
   console.SetColour(noise.colour, kBlack);
-  console.WriteText(noise.text);
+  console.WriteAt(kNoiseLabelField, noise.text);
 
-  console.MoveCursor(20, 27);
-  WriteKey(console, kRed, " F4 ", kRed, " FRAME ");
+  WriteKey(console, {20, 27}, kRed, " F4 ", kRed, " FRAME ");
   const OptionLabel frame = LabelFor(game.FrameOption);
   console.SetColour(frame.colour, kBlack);
-  console.WriteText(frame.text);
+  console.WriteAt(kFrameLabelField, frame.text);
 
-  console.MoveCursor(kept.row, kept.column);
   console.SetColour(kGreen, kBlack);
 }
 

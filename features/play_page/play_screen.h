@@ -52,8 +52,8 @@ struct OptionLabel {
 };
 OptionLabel LabelFor(int option);
 
-// Draws the function-key legend with the two option labels; the cursor is
-// put back where it was and the colour left at 2 on 0.
+// Draws the function-key legend with the two option labels; the cursor
+// stays where it was and the colour is left at 2 on 0.
 void DrawKeyLegend(Game& game);
 
 }  // namespace talvorin

@@ -103,7 +103,10 @@ void SaveRecords(Game& game) {
 void ResetRecords(Game& game) {
   TextConsole& console = game.console;
   console.Tone(kResetTone);
-  // The cursor marks the blank tile; the box is written elsewhere.
+  // The box is written with the cursor, and the error trap, should the disk
+  // fail under the writes that follow, sounds and shows its prompt with the
+  // cursor where the box leaves it: writes at a place would have it beside
+  // the blank then. The blank's mark comes back at the end.
   SaveCursor(game);
   console.SetColour(kYellow, kBlack);
   console.MoveCursor(kMoveRecordRow, kRecordColumn);

@@ -11,6 +11,9 @@ namespace talvorin {
 void TimeOut(Game& game) {
   TextConsole& console = game.console;
   console.Tone(kTimeOutTone);
+  // The clock is written with the cursor, and the pause waits with the
+  // cursor after it: a write at a place would have it beside the blank
+  // while the game waits. The blank's mark comes back at the end.
   SaveCursor(game);
   console.SetColour(kBlink + kRed, kBlack);
   console.MoveCursor(kClockField.row, kClockField.column);
