@@ -2,7 +2,6 @@
 #include "flow/key_loop.h"
 
 #include <cmath>
-#include <string>
 
 #include "console/colours.h"
 #include "console/program_end.h"
@@ -56,40 +55,11 @@ PassResult SlideLetter(Game& game, Direction direction) {
   UpdateClock(game);
   console.SetColour(kGreen, kBlack);
 
-  int row = console.CursorRow();
-  int column = console.CursorColumn();
-  bool refused = false;
-  int source_row = row;
-  int source_column = column - 1;
-  switch (direction) {
-    case Direction::Down:
-      refused = row < kBoardTop + 2;
-      source_row = row - 2;
-      break;
-    case Direction::Up:
-      refused = row > kBoardTop + 2;
-      source_row = row + 2;
-      break;
-    case Direction::Right:
-      refused = column < kBoardLeft + 3;
-      source_column = column - 3;
-      break;
-    case Direction::Left:
-      refused = column > kBoardLeft + 5;
-      source_column = column + 1;
-      break;
-  }
-  if (refused) {
+  Board board(console);
+  if (!board.Slide(direction)) {
     console.Tone(kRefusalTone);
     return PassResult::Continue;
   }
-
-  char letter = static_cast<char>(console.ReadCell(source_row, source_column));
-  char block = static_cast<char>(console.ReadCell(row, column - 1));
-  console.MoveCursor(row, column - 1);
-  console.WriteText(std::string(1, letter));
-  console.MoveCursor(source_row, source_column);
-  console.WriteText(std::string(1, block));
 
   game.MoveCount += 1;
   console.SetColour(kRed, kBlack);

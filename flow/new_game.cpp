@@ -13,6 +13,7 @@
 #include "features/puzzle_file/puzzle_file.h"
 #include "features/scramble/scramble.h"
 #include "flow/key_loop.h"
+#include "game_state/board.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -61,12 +62,7 @@ void WaitForStartKey(Game& game) {
 }
 
 void DrawStartingBoard(Game& game) {
-  TextConsole& console = game.console;
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace position = BoardCellPlace(k);
-    console.MoveCursor(position.row, position.column);
-    console.WriteLine(game.ScrambledBoard.substr(static_cast<std::size_t>(k - 1), 1));
-  }
+  Board(game.console).Draw(game.ScrambledBoard);
 }
 
 void ShowClue(Game& game) {
@@ -83,15 +79,7 @@ void ShowClue(Game& game) {
 // Leaves the cursor one column right of the blank, where the key loop
 // expects it.
 void ParkCursor(Game& game) {
-  TextConsole& console = game.console;
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace position = BoardCellPlace(k);
-    int code = console.ReadCell(position.row, position.column);
-    if (code == kBlankCode || code == kBecomesBlankCode) {
-      console.MoveCursor(position.row, position.column);
-      console.WriteText(std::string(1, kBlankTile));
-    }
-  }
+  Board(game.console).MarkBlank();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
+#include "game_state/board.h"
 
 namespace talvorin {
 namespace {
@@ -21,10 +22,10 @@ void ShowNextLetter(Game& game) {
   game.MoveCount += kMovesPerLetter;
   console.SetColour(kGreen, kBlack);
   if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
-  // Letter k of the answer goes where the solved board has it: cell k.
-  const CellPlace place = BoardCellPlace(game.PeekCount);
-  console.MoveCursor(place.row, place.column);
-  console.WriteLine(game.PeekLetters.substr(static_cast<std::size_t>(game.PeekCount - 1), 1));
+  // Letter k of the answer goes where the solved board has it: cell k of
+  // the peek page's board.
+  Board(console).WriteCell(game.PeekCount,
+                           game.PeekLetters[static_cast<std::size_t>(game.PeekCount - 1)]);
 }
 
 void OpenPeekWindow(Game& game) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/colours.h"
+#include "game_state/board.h"
 
 namespace talvorin {
 
@@ -20,9 +21,9 @@ void ShowWordLine(Game& game) {
   console.WriteAt({kWordLineRow, kCapColumn}, std::string(1, kBlankTile));
 
   console.SetColour(kYellow, kMagenta);
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace place = BoardCellPlace(k);
-    const char cell = static_cast<char>(console.ReadCell(place.row, place.column));
+  const Board board(console);
+  for (int k = 1; k <= kBoardCells; ++k) {
+    const char cell = static_cast<char>(board.Letter(k));
     console.WriteAt({kWordLineRow, kCapColumn + k}, std::string(1, cell));
   }
   console.SetColour(kGreen, kBlack);

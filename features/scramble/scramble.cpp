@@ -3,8 +3,10 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/colours.h"
+#include "game_state/board.h"
 
 namespace talvorin {
 
@@ -25,7 +27,9 @@ constexpr std::array<Neighbours, 7> kNeighbours = {{
     {2, {3, 5, 0}},  // 6 bottom right: above, left
 }};
 
-// The order in which the walk looks for the blank on the screen.
+// The order in which the walk looks for the blank on the screen: the first
+// block it meets is the one that moves, so of an answer's block and the
+// blank, whichever comes first in this order walks.
 constexpr std::array<int, 6> kSearchOrder = {1, 3, 4, 6, 2, 5};
 
 void ChooseScrambleColour(Game& game, int colour_counter) {
@@ -58,6 +62,7 @@ constexpr int kScrambleAttempts = 10;
 
 void ScrambleBoard(Game& game) {
   TextConsole& console = game.console;
+  Board board(console);
   for (int attempt = 1;; ++attempt) {
     int colour_counter = 0;
     game.ScrambledBoard.clear();
@@ -68,11 +73,7 @@ void ScrambleBoard(Game& game) {
       colour_counter += 1;
       if (colour_counter > 25) colour_counter = 1;
       ChooseScrambleColour(game, colour_counter);
-      for (int k = 1; k <= 6; ++k) {
-        const CellPlace position = BoardCellPlace(k);
-        console.MoveCursor(position.row, position.column);
-        console.WriteLine(std::string(1, cells[k]));
-      }
+      board.Draw(std::string_view(cells.data() + 1, kBoardCells));
       console.Pause(kScramblePace);
       game.ScrambleStepCounter += 1;
       if (game.ScrambleStepCounter == length) {
@@ -82,8 +83,7 @@ void ScrambleBoard(Game& game) {
       }
       int blank = 0;
       for (int cell : kSearchOrder) {
-        const CellPlace position = BoardCellPlace(cell);
-        if (console.ReadCell(position.row, position.column) == kBlankCode) {
+        if (board.Letter(cell) == kBlankCode) {
           blank = cell;
           break;
         }
