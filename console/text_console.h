@@ -52,7 +52,11 @@ class TextConsole {
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorColumn() const { return screen_.CursorColumn(); }
   int ReadCell(int row, int column) const { return screen_.ReadCell(row, column); }
-  // Function keys never show labels or carry texts on this console.
+  // Does nothing, deliberately. The game hides the line of function-key
+  // labels wherever it starts a screen, so that the player sees only its own
+  // key legend; this console never shows such a line, nor gives the keys
+  // texts, so there is nothing to hide, and the calls stay where the game
+  // makes them.
   void HideKeyLabels() {}
 
   // Keyboard: the oldest key, or "" when none came within `wait_seconds`.

@@ -143,6 +143,9 @@ Answer AnswerKey(Game& game, const KeyText& key) {
 
 PassResult KeyLoopPass(Game& game) {
   TextConsole& console = game.console;
+  // Num Lock goes off at every pass, deliberately: a keypad arrow pressed
+  // with it on arrives once as a digit, which is refused, and from then on
+  // as the arrow.
   console.NumLockOff();
   game.CurrentKey = console.ReadKey(KeyWait(game));
   Answer answer = Answer::NoKey;

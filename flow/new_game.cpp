@@ -47,10 +47,13 @@ void ShowStartPrompt(Game& game) {
   console.WriteText("<F7>");
   console.SetColour(kGreen, kBlack);
   console.WriteText(" to start ");
+  // Already in force, and set again on purpose: the starting board and the
+  // clue come out green on black.
   console.SetColour(kGreen, kBlack);
 }
 
-// F7, or the capital A that shares its code; every other key beeps.
+// F7, or the capital A that shares its code; every other key beeps. The A
+// starts a game too, deliberately: the test is on the key's last code.
 void WaitForStartKey(Game& game) {
   TextConsole& console = game.console;
   // Every key, F7 too, drops what was typed after it.
@@ -92,6 +95,12 @@ int ClueColumn(int length) {
 void PrepareGame(Game& game) {
   TextConsole& console = game.console;
   ResetRoundState(game);
+  // The page is cleared three times on the way into a game, and the label
+  // line hidden and the 40-column mode asked for as often. In the first
+  // game the player sees the title go and the switch to 40 columns; the
+  // last clear, in white on black, gives the play page's empty cells their
+  // colours. The rest is deliberate repetition that changes nothing the
+  // player sees: a game starts as it always has.
   console.SelectPages(kPlayPage, kPlayPage);
   console.ClearPage();
   // From here on every file failure goes to the error trap.
@@ -115,6 +124,8 @@ void PrepareGame(Game& game) {
   DrawPeekPage(game);
   DrawPlayScreen(game);
 
+  // The banner blinks red on green: the black set first is replaced before
+  // anything is written in it, deliberately.
   console.SetColour(kBlack, kGreen);
   console.MoveCursor(kMessageRow, 11);
   console.SetColour(kBlink + kRed, Unchanged);

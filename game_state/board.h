@@ -55,7 +55,10 @@ class Board {
   // Marks the blank of a board just drawn: every cell that shows the blank
   // tile or the check mark (code 251) is written over with the blank tile,
   // in reading order, and the cursor is left beside the last of them. On a
-  // board of letters and one block only the block is touched.
+  // board of letters and one block only the block is touched. Deliberate:
+  // an answer with a check mark in its first five letters shows a block in
+  // its place, and since the win check looks for the check mark, such a
+  // puzzle cannot be solved; the player can only peek or leave.
   void MarkBlank();
 
  private:

@@ -33,6 +33,8 @@ void WaitForReturn(TextConsole& console) {
       console, [](const KeyText& key) { return IsOrdinary(key, Key::Return); }, TypedAhead::Kept);
 }
 
+// Blanks the prompt's cells and no more: what stood under them stays gone,
+// deliberately, until that part of the screen is drawn again.
 void EraseNotReadyPrompt(TextConsole& console) {
   console.MoveCursor(1, 26);
   console.WriteText(std::string(14, ' '));

@@ -36,7 +36,8 @@ void OpenPeekWindow(Game& game) {
   SaveCursor(game);
   console.SelectPages(kPeekPage, kPeekPage);
   ++game.PeekCount;
-  // Every opening costs, also when all letters are showing already.
+  // Every opening costs five moves, also when all letters are showing
+  // already and the window has nothing new to show: deliberate.
   ShowNextLetter(game);
 
   for (;;) {

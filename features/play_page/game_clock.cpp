@@ -32,7 +32,9 @@ int& QuarterFlag(Game& game, int quarter) {
 
 // At the start of each quarter: the frame in new colours and a two-tone
 // sound, once per quarter. The flag is set before the tones, so the quarter
-// counts as flashed the moment its frame is drawn.
+// counts as flashed the moment its frame is drawn. A game's first update
+// finds quarter 1 not flashed yet, so while the option is on every game's
+// clock starts with a flash: deliberate.
 void FlashFrame(Game& game) {
   if (game.FrameOption == kOptionOff) return;
   for (int quarter : {2, 3, 4, 1}) {

@@ -61,6 +61,9 @@ void ReloadRecords(Game& game) {
   ReloadMoveRecord(game);
 }
 
+// A first run's empty files hold 0 moves and five zero bytes, which no game
+// beats: no record is set until F10 puts 999 moves and 59:59 in their
+// place. Deliberate; the first help page tells of F10.
 bool MoveRecordBeaten(const Game& game) {
   return game.MoveRecord > game.MoveCount;
 }

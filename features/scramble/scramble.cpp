@@ -29,7 +29,9 @@ constexpr std::array<Neighbours, 7> kNeighbours = {{
 
 // The order in which the walk looks for the blank on the screen: the first
 // block it meets is the one that moves, so of an answer's block and the
-// blank, whichever comes first in this order walks.
+// blank, whichever comes first in this order walks. Deliberate, though the
+// block the key loop then moves is the later one in reading order, and such
+// a board may not come out solvable.
 constexpr std::array<int, 6> kSearchOrder = {1, 3, 4, 6, 2, 5};
 
 void ChooseScrambleColour(Game& game, int colour_counter) {

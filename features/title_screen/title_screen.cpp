@@ -77,6 +77,9 @@ void DrawTexts(TextConsole& console) {
 
 void ShowTitleScreen(Game& game) {
   TextConsole& console = game.console;
+  // Start-up has already set 80 columns and cleared the page, and the border
+  // clears it once more: the title comes up on a blank page either way. The
+  // repeats are deliberate and change nothing the player sees.
   console.SetTextMode(kScreenColumns);
   console.ShowCursor(false);
   console.ClearPage();
