@@ -15,6 +15,13 @@ int Clamp(int value, int low, int high) {
 
 }  // namespace
 
+std::string NumberText(int value, int width) {
+  std::string digits = std::to_string(value);
+  int size = static_cast<int>(digits.size());
+  std::string field = size > width ? "%" : std::string(static_cast<std::size_t>(width - size), ' ');
+  return field + digits;
+}
+
 ScreenModel::ScreenModel() {
   for (Page& page : pages_) FillPage(page);
 }
@@ -144,10 +151,7 @@ void ScreenModel::WriteLine(std::string_view text) {
 }
 
 void ScreenModel::WriteNumber(int value, int width) {
-  std::string digits = std::to_string(value);
-  int size = static_cast<int>(digits.size());
-  std::string field = size > width ? "%" : std::string(static_cast<std::size_t>(width - size), ' ');
-  WriteLine(field + digits);
+  WriteLine(NumberText(value, width));
 }
 
 void ScreenModel::WriteInteger(int value) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace talvorin {
@@ -16,6 +17,16 @@ inline constexpr int kPages = 8;
 
 // Passed to SetColour for a colour that stays as it is.
 inline constexpr int Unchanged = -1;
+
+// A place on a page: row 1-25, column 1-40 or 1-80.
+struct CellPlace {
+  int row;
+  int column;
+};
+
+// `value` right-aligned in `width` columns, as WriteNumber writes it: a
+// number too wide for them is shown whole after a "%".
+std::string NumberText(int value, int width);
 
 struct Cell {
   std::uint8_t code = ' ';

@@ -30,6 +30,13 @@ float SecondsAtTick(double tick) {
 TextConsole::TextConsole(ConsoleFace& face, ScreenModel& screen, RecordFiles& files)
     : face_(face), files_(files), screen_(screen) {}
 
+void TextConsole::WriteAt(CellPlace place, std::string_view text) {
+  const CellPlace cursor{screen_.CursorRow(), screen_.CursorColumn()};
+  screen_.MoveCursor(place.row, place.column);
+  screen_.WriteText(text);
+  screen_.MoveCursor(cursor.row, cursor.column);
+}
+
 KeyText TextConsole::ReadKey(double wait_seconds) {
   face_.Show(screen_);
   return face_.PollKey(wait_seconds);

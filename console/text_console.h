@@ -17,6 +17,13 @@
 
 namespace talvorin {
 
+// A tone for the speaker: its pitch in hertz and its length in clock ticks,
+// 18.2 to the second.
+struct SpeakerTone {
+  int frequency;
+  float ticks;
+};
+
 class TextConsole {
  public:
   // The screen model outlives the face, which may draw it after the
@@ -37,10 +44,19 @@ class TextConsole {
   void WriteLine(std::string_view text) { screen_.WriteLine(text); }
   void WriteNumber(int value, int width) { screen_.WriteNumber(value, width); }
   void WriteInteger(int value) { screen_.WriteInteger(value); }
+  // Writes `text` at `place` as WriteText would from there, in the colours
+  // in force, and puts the cursor back at the row and column it reported
+  // before: a write that does not move the cursor the player sees, nor the
+  // blank tile it marks during play. The colours stay as they are.
+  void WriteAt(CellPlace place, std::string_view text);
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorColumn() const { return screen_.CursorColumn(); }
   int ReadCell(int row, int column) const { return screen_.ReadCell(row, column); }
-  // Function keys never show labels or carry texts on this console.
+  // Does nothing, deliberately. The game hides the line of function-key
+  // labels wherever it starts a screen, so that the player sees only its own
+  // key legend; this console never shows such a line, nor gives the keys
+  // texts, so there is nothing to hide, and the calls stay where the game
+  // makes them.
   void HideKeyLabels() {}
 
   // Keyboard: the oldest key, or "" when none came within `wait_seconds`.
@@ -50,6 +66,7 @@ class TextConsole {
 
   // Speaker.
   void Tone(int frequency, float ticks);
+  void Tone(SpeakerTone tone) { Tone(tone.frequency, tone.ticks); }
   void Beep();
 
   // Clock: seconds since midnight in steps of one tick.

@@ -39,6 +39,9 @@ void FinishGame(Game& game) {
   SaveRecords(game);
   if (answer == PlayAgainAnswer::Quit) {
     console.CloseAll();
+    // Cleared again, deliberately: whatever saving the records showed (a
+    // disk prompt, blanked again), the player is left with an empty page
+    // and the cursor at its top.
     console.ClearPage();
     throw ProgramEnd{0};
   }

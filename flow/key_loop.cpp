@@ -2,8 +2,8 @@
 #include "flow/key_loop.h"
 
 #include <cmath>
-#include <string>
 
+#include "console/colours.h"
 #include "console/program_end.h"
 #include "features/help_pages/help_pages.h"
 #include "features/option_keys/option_keys.h"
@@ -14,6 +14,7 @@
 #include "features/records/records.h"
 #include "features/time_out/time_out.h"
 #include "flow/finish_game.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -45,143 +46,126 @@ double KeyWait(Game& game) {
   return console.SecondsToNextWholeSecond();
 }
 
-// Brings the clock up to date without losing the cursor's place.
-void UpdateClockKeepingCursor(Game& game) {
-  SaveCursor(game);
-  UpdateClock(game);
-  RestoreCursor(game);
-}
-
 }  // namespace
 
 PassResult SlideLetter(Game& game, Direction direction) {
   TextConsole& console = game.console;
-  SaveCursor(game);
+  // Before the move: a flash that is due comes before the letter moves, and
+  // a refusal's tone sounds with the clock up to date.
   UpdateClock(game);
-  console.SetColour(2, 0);
-  RestoreCursor(game);
+  console.SetColour(kGreen, kBlack);
 
-  int row = console.CursorRow();
-  int column = console.CursorColumn();
-  bool refused = false;
-  int source_row = row;
-  int source_column = column - 1;
-  switch (direction) {
-    case Direction::Down:
-      refused = row < kBoardTop + 2;
-      source_row = row - 2;
-      break;
-    case Direction::Up:
-      refused = row > kBoardTop + 2;
-      source_row = row + 2;
-      break;
-    case Direction::Right:
-      refused = column < kBoardLeft + 3;
-      source_column = column - 3;
-      break;
-    case Direction::Left:
-      refused = column > kBoardLeft + 5;
-      source_column = column + 1;
-      break;
-  }
-  if (refused) {
-    console.Tone(2500, 3);
+  Board board(console);
+  if (!board.Slide(direction)) {
+    console.Tone(kRefusalTone);
     return PassResult::Continue;
   }
 
-  char letter = static_cast<char>(console.ReadCell(source_row, source_column));
-  char block = static_cast<char>(console.ReadCell(row, column - 1));
-  console.MoveCursor(row, column - 1);
-  console.WriteText(std::string(1, letter));
-  console.MoveCursor(source_row, source_column);
-  console.WriteText(std::string(1, block));
-
   game.MoveCount += 1;
-  console.SetColour(4, 0);
-  SaveCursor(game);
-  console.MoveCursor(kCountField.row, kCountField.column);
-  console.WriteNumber(game.MoveCount, kCountWidth);
-  RestoreCursor(game);
-  console.SetColour(2, 0);
+  console.SetColour(kRed, kBlack);
+  console.WriteAt(kCountField, NumberText(game.MoveCount, kCountWidth));
+  console.SetColour(kGreen, kBlack);
 
   ShowWordLine(game);
   if (CheckSolved(game)) {
     FinishGame(game);
     return PassResult::GameOver;
   }
-  console.Tone(50, 2);
+  console.Tone(kMoveTone);
   return PassResult::Continue;
 }
 
 namespace {
 
+// What answering a key leaves to the end of the pass.
+enum class Answer { NoKey, Done, Refused, GameOver };
+
+// A key that play has no use for: its tone, and nothing else changes.
+Answer Refuse(Game& game, SpeakerTone tone) {
+  game.console.Tone(tone);
+  return Answer::Refused;
+}
+
+Answer Move(Game& game, Direction direction) {
+  return SlideLetter(game, direction) == PassResult::GameOver ? Answer::GameOver : Answer::Done;
+}
+
 // The tests that follow the time-out's: Esc, F1, other keys, the arrows.
-PassResult DispatchAfterTimeOut(Game& game, const KeyText& key) {
-  TextConsole& console = game.console;
+Answer AnswerAfterTimeOut(Game& game, const KeyText& key) {
   if (IsOrdinary(key, Key::Escape)) EndProgram(game);
   if (IsExtended(key, Scan::F1)) {
     ShowHelpPages(game);
-    return PassResult::Continue;
+    return Answer::Done;
   }
-  if (key.size() == 1) {
-    console.Tone(2500, 3);
-    UpdateClockKeepingCursor(game);
-    return PassResult::Continue;
-  }
+  if (key.size() == 1) return Refuse(game, kRefusalTone);
   switch (SecondCode(key)) {
     case Scan::Down:
-      return SlideLetter(game, Direction::Down);
+      return Move(game, Direction::Down);
     case Scan::Up:
-      return SlideLetter(game, Direction::Up);
+      return Move(game, Direction::Up);
     case Scan::Right:
-      return SlideLetter(game, Direction::Right);
+      return Move(game, Direction::Right);
     case Scan::Left:
-      return SlideLetter(game, Direction::Left);
+      return Move(game, Direction::Left);
     default:
-      console.Tone(2500, 2);
-      UpdateClockKeepingCursor(game);
-      return PassResult::Continue;
+      return Refuse(game, kUnusedKeyTone);
   }
+}
+
+// The keys in the order the loop tests them; the first that matches acts.
+Answer AnswerKey(Game& game, const KeyText& key) {
+  if (IsExtended(key, Scan::F6)) {
+    ChangeFrameColours(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F5)) {
+    SwitchNoiseOption(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F2)) {
+    OpenPeekWindow(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F10)) {
+    ResetRecords(game);
+    return Answer::Done;
+  }
+  if (IsExtended(key, Scan::F4)) {
+    SwitchFrameOption(game);
+    return Answer::Done;
+  }
+  // The key that ends a time-out goes on through the tests below.
+  if (IsExtended(key, Scan::F9)) TimeOut(game);
+  return AnswerAfterTimeOut(game, game.CurrentKey);
 }
 
 }  // namespace
 
 PassResult KeyLoopPass(Game& game) {
   TextConsole& console = game.console;
+  // Num Lock goes off at every pass, deliberately: a keypad arrow pressed
+  // with it on arrives once as a digit, which is refused, and from then on
+  // as the arrow.
   console.NumLockOff();
   game.CurrentKey = console.ReadKey(KeyWait(game));
-  const KeyText& key = game.CurrentKey;
-  if (key.empty()) {
-    UpdateClockKeepingCursor(game);
-    console.SetColour(2, 0);
-    return PassResult::Continue;
+  Answer answer = Answer::NoKey;
+  if (!game.CurrentKey.empty()) {
+    console.FlushKeyboard();
+    answer = AnswerKey(game, game.CurrentKey);
   }
-  console.FlushKeyboard();
+  if (answer == Answer::GameOver) return PassResult::GameOver;
 
-  // The keys in the order the loop tests them; the first that matches acts.
-  if (IsExtended(key, Scan::F6)) {
-    ChangeFrameColours(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F5)) {
-    SwitchNoiseOption(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F2)) {
-    OpenPeekWindow(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F10)) {
-    ResetRecords(game);
-    return PassResult::Continue;
-  }
-  if (IsExtended(key, Scan::F4)) {
-    SwitchFrameOption(game);
-    return PassResult::Continue;
-  }
-  // The key that ends a time-out goes on through the tests below.
-  if (IsExtended(key, Scan::F9)) TimeOut(game);
-  return DispatchAfterTimeOut(game, game.CurrentKey);
+  // A pass without a key, or with a key that play refuses, brings the clock
+  // up to date here, after the refusal's tone. The other answers keep it at
+  // their own step, where it shows in what the player sees and hears: a move
+  // and F5 bring it up to date before their writes, F6 before its tone, F4
+  // as part of switching the flash (on in a quarter that has flashed, it
+  // flashes at once), and F1, F2, F9 and F10 rebase it on leaving, for the
+  // next pass to bring up to date.
+  if (answer == Answer::NoKey || answer == Answer::Refused) UpdateClock(game);
+  // The pen an idle pass leaves; a refusal leaves the clock's yellow.
+  if (answer == Answer::NoKey) console.SetColour(kGreen, kBlack);
+  return PassResult::Continue;
 }
 
 void KeyLoop(Game& game) {

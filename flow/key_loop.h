@@ -2,11 +2,10 @@
 // the answers to keys the game does not use.
 #pragma once
 
+#include "game_state/board.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {
-
-enum class Direction { Up, Down, Left, Right };
 
 enum class PassResult { Continue, GameOver };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/disk_prompt/error_trap.h"
 #include "features/help_pages/help_pages.h"
@@ -12,17 +13,23 @@
 #include "features/puzzle_file/puzzle_file.h"
 #include "features/scramble/scramble.h"
 #include "flow/key_loop.h"
+#include "game_state/board.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
 namespace {
+
+// The row under the board where the scramble's banner, the start prompt
+// and the clue take turns.
+constexpr int kMessageRow = 16;
 
 void DrawPeekPage(Game& game) {
   TextConsole& console = game.console;
   console.SelectPages(kPeekPage, kPlayPage);
   console.ClearPage();
   DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.MoveCursor(20, 1);
   console.WriteLine("F1 = SEE next letter");
   console.MoveCursor(20, 30);
@@ -32,18 +39,21 @@ void DrawPeekPage(Game& game) {
 
 void ShowStartPrompt(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 0);
-  console.Tone(5000, 8);
-  console.MoveCursor(16, 11);
+  console.SetColour(kGreen, kBlack);
+  console.Tone(kStartTone);
+  console.MoveCursor(kMessageRow, 11);
   console.WriteText(" Type ");
-  console.SetColour(30, Unchanged);
+  console.SetColour(kBlink + kYellow, Unchanged);
   console.WriteText("<F7>");
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   console.WriteText(" to start ");
-  console.SetColour(2, 0);
+  // Already in force, and set again on purpose: the starting board and the
+  // clue come out green on black.
+  console.SetColour(kGreen, kBlack);
 }
 
-// F7, or the capital A that shares its code; every other key beeps.
+// F7, or the capital A that shares its code; every other key beeps. The A
+// starts a game too, deliberately: the test is on the key's last code.
 void WaitForStartKey(Game& game) {
   TextConsole& console = game.console;
   // Every key, F7 too, drops what was typed after it.
@@ -55,40 +65,24 @@ void WaitForStartKey(Game& game) {
 }
 
 void DrawStartingBoard(Game& game) {
-  TextConsole& console = game.console;
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace position = BoardCellPlace(k);
-    console.MoveCursor(position.row, position.column);
-    console.WriteLine(game.ScrambledBoard.substr(static_cast<std::size_t>(k - 1), 1));
-  }
+  Board(game.console).Draw(game.ScrambledBoard);
 }
 
 void ShowClue(Game& game) {
   TextConsole& console = game.console;
   std::string clue = game.ClueText;
   while (!clue.empty() && clue.back() == ' ') clue.pop_back();
-  int column = ClueColumn(static_cast<int>(clue.size()));
-  SaveCursor(game);
-  console.MoveCursor(16, 10);
-  console.WriteLine(std::string(21, ' '));
-  console.MoveCursor(16, column);
-  console.WriteLine(clue);
-  RestoreCursor(game);
-  console.Tone(5000, 4);
+  // Spaces over the start prompt first, then the clue centred under the
+  // board.
+  console.WriteAt({kMessageRow, 10}, std::string(21, ' '));
+  console.WriteAt({kMessageRow, ClueColumn(static_cast<int>(clue.size()))}, clue);
+  console.Tone(kClueTone);
 }
 
 // Leaves the cursor one column right of the blank, where the key loop
 // expects it.
 void ParkCursor(Game& game) {
-  TextConsole& console = game.console;
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace position = BoardCellPlace(k);
-    int code = console.ReadCell(position.row, position.column);
-    if (code == kBlankCode || code == kBecomesBlankCode) {
-      console.MoveCursor(position.row, position.column);
-      console.WriteText(std::string(1, kBlankTile));
-    }
-  }
+  Board(game.console).MarkBlank();
 }
 
 }  // namespace
@@ -101,6 +95,12 @@ int ClueColumn(int length) {
 void PrepareGame(Game& game) {
   TextConsole& console = game.console;
   ResetRoundState(game);
+  // The page is cleared three times on the way into a game, and the label
+  // line hidden and the 40-column mode asked for as often. In the first
+  // game the player sees the title go and the switch to 40 columns; the
+  // last clear, in white on black, gives the play page's empty cells their
+  // colours. The rest is deliberate repetition that changes nothing the
+  // player sees: a game starts as it always has.
   console.SelectPages(kPlayPage, kPlayPage);
   console.ClearPage();
   // From here on every file failure goes to the error trap.
@@ -115,20 +115,22 @@ void PrepareGame(Game& game) {
   DrawHelpPages(game);
 
   console.SelectPages(kPlayPage, kPlayPage);
-  console.SetColour(7, 0);
+  console.SetColour(kWhite, kBlack);
   console.ClearPage();
   console.HideKeyLabels();
   console.ShowCursor(false);
   console.SetTextMode(40);
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   DrawPeekPage(game);
   DrawPlayScreen(game);
 
-  console.SetColour(0, 2);
-  console.MoveCursor(16, 11);
-  console.SetColour(20, Unchanged);
+  // The banner blinks red on green: the black set first is replaced before
+  // anything is written in it, deliberately.
+  console.SetColour(kBlack, kGreen);
+  console.MoveCursor(kMessageRow, 11);
+  console.SetColour(kBlink + kRed, Unchanged);
   console.WriteLine("  scrambling word  ");
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   DrawKeyLegend(game);
   console.Randomize(console.Seconds());
 

@@ -5,13 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/key_text.h"
 #include "console/record_files.h"
 #include "console/text_console.h"
 #include "game_state/play_page_geometry.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -57,7 +57,7 @@ struct RunState {
 // What every new game starts afresh: NewGame assigns a fresh value, so a
 // field added here is reset with the others.
 struct RoundState {
-  int SweepBase = 600;
+  int SweepBase = kFirstSweepBase;
   int ClockSeconds = 0;
   int ClockMinutes = 0;
   float StartTime = 0;
@@ -98,18 +98,11 @@ inline void ResetRoundState(Game& game) {
   static_cast<RoundState&>(game) = RoundState{};
 }
 
-// The label of an option in the key legend; "ON " keeps its trailing space
-// so that it covers all of "OFF".
-struct OptionLabel {
-  std::string_view text;
-  int colour;
-};
-inline OptionLabel LabelFor(int option) {
-  if (option == kOptionOn) return {"ON ", 10};
-  return {"OFF", 12};
-}
-
-// Keeps the cursor position in the one shared SavedCursor, and puts it back.
+// Keeps the cursor position in the one shared SavedCursor, and puts it back:
+// for the few steps that write with the cursor and then wait or sound with
+// it where the writing left it, each of which says why. A text that only
+// has to land at a place is written with WriteAt, which leaves the cursor
+// alone.
 inline void SaveCursor(Game& game) {
   game.SavedCursor = {game.console.CursorRow(), game.console.CursorColumn()};
 }

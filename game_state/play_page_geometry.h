@@ -3,6 +3,8 @@
 // the blank tile. Rows and columns count from 1.
 #pragma once
 
+#include "console/screen_model.h"
+
 namespace talvorin {
 
 // The display pages of the 40-column mode.
@@ -10,11 +12,6 @@ inline constexpr int kPlayPage = 0;
 inline constexpr int kFirstHelpPage = 1;
 inline constexpr int kSecondHelpPage = 2;
 inline constexpr int kPeekPage = 7;
-
-struct CellPlace {
-  int row;
-  int column;
-};
 
 // The board frame's top line and left edge.
 inline constexpr int kBoardTop = 8;

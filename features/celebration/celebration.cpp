@@ -1,17 +1,21 @@
 // The celebration's colours and tones.
 #include "features/celebration/celebration.h"
 
+#include <iterator>
+
+#include "console/colours.h"
 #include "features/play_page/play_screen.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
 void RisingSweep(Game& game) {
   int base = game.SweepBase;
-  float ticks = static_cast<float>(base) / 900.0f;
-  for (int frequency = base; frequency <= base + 600; frequency += 40) {
+  float ticks = static_cast<float>(base) / kRisingSweepHertzPerTick;
+  for (int frequency = base; frequency <= base + kRisingSweepSpan; frequency += kRisingSweepStep) {
     game.console.Tone(frequency, ticks);
   }
-  game.SweepBase = base + 100;
+  game.SweepBase = base + kSweepBaseStep;
 }
 
 void Celebrate(Game& game) {
@@ -21,15 +25,25 @@ void Celebrate(Game& game) {
     console.ClearPage();
     return;
   }
-  constexpr int kColours[] = {17, 18, 19, 20, 21, 22, 25, 26, 30};
+  // The grid blinks in each of these in turn, a rising sweep after each
+  // but the last.
+  constexpr int kColours[] = {kBlink + kBlue,      kBlink + kGreen,      kBlink + kCyan,
+                              kBlink + kRed,       kBlink + kMagenta,    kBlink + kBrown,
+                              kBlink + kLightBlue, kBlink + kLightGreen, kBlink + kYellow};
   for (int colour : kColours) {
     DrawFrame(game, FrameColour::Code(colour), GridOnly::Yes);
-    if (colour != 30) RisingSweep(game);
+    if (colour != *std::prev(std::end(kColours))) RisingSweep(game);
   }
-  for (int frequency = 350; frequency <= 1500; frequency += 10) console.Tone(frequency + 10, 1);
-  for (int frequency = 1500; frequency >= 350; frequency -= 10) console.Tone(frequency + 10, 1);
+  for (int frequency = kLongSweepLowest; frequency <= kLongSweepHighest;
+       frequency += kLongSweepStep) {
+    console.Tone(frequency, kLongSweepTicks);
+  }
+  for (int frequency = kLongSweepHighest; frequency >= kLongSweepLowest;
+       frequency -= kLongSweepStep) {
+    console.Tone(frequency, kLongSweepTicks);
+  }
   console.SelectPages(kPlayPage, kPlayPage);
-  console.SetColour(7, 0);
+  console.SetColour(kWhite, kBlack);
   console.ClearPage();
 }
 

@@ -7,6 +7,7 @@
 #include "console/program_end.h"
 #include "console/record_files.h"
 #include "console/wait_for_key.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -32,6 +33,8 @@ void WaitForReturn(TextConsole& console) {
       console, [](const KeyText& key) { return IsOrdinary(key, Key::Return); }, TypedAhead::Kept);
 }
 
+// Blanks the prompt's cells and no more: what stood under them stays gone,
+// deliberately, until that part of the screen is drawn again.
 void EraseNotReadyPrompt(TextConsole& console) {
   console.MoveCursor(1, 26);
   console.WriteText(std::string(14, ' '));
@@ -46,7 +49,7 @@ void EraseNotReadyPrompt(TextConsole& console) {
 void ErrorTrap(Game& game, int code) {
   TextConsole& console = game.console;
   if (code == kNotReady) {
-    console.Tone(1500, 15);
+    console.Tone(kNotReadyTone);
     ShowNotReadyPrompt(console);
     console.ShowCursor(true);
     WaitForReturn(console);

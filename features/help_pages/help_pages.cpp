@@ -5,16 +5,13 @@
 #include <span>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
 
 namespace talvorin {
 
 namespace {
-
-constexpr int kGreen = 2;
-constexpr int kRed = 4;
-constexpr int kBlue = 1;
 
 // Right of each page's prompt a space is written when the page is shown, so
 // that the visible cursor waits after it.
@@ -95,7 +92,7 @@ void WriteTexts(TextConsole& console, std::span<const HelpText> texts) {
   int colour = -1;  // nothing set yet on this page
   for (const HelpText& each : texts) {
     if (each.colour != colour) {
-      console.SetColour(each.colour, 0);
+      console.SetColour(each.colour, kBlack);
       colour = each.colour;
     }
     if (each.ending == Ending::Line) {
@@ -130,13 +127,15 @@ void DrawHelpPages(Game& game) {
   console.ClearPage();
   WriteTexts(console, kSecondPage);
   console.MoveCursor(kSecondPromptRow, 1);
-  console.SetColour(kBlue, 0);
+  console.SetColour(kBlue, kBlack);
   console.WriteText(kSecondPrompt);
 }
 
 void ShowHelpPages(Game& game) {
   TextConsole& console = game.console;
-  // The cursor's place on the play page marks the blank tile.
+  // The pages show the cursor after their prompts, where the player sees
+  // it, so it has to go there: a write at a place cannot take it. The
+  // cursor's place on the play page marks the blank tile, and comes back.
   SaveCursor(game);
 
   ShowPage(console, kFirstHelpPage, kFirstPromptRow);

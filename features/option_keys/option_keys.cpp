@@ -3,20 +3,19 @@
 
 #include <string_view>
 
+#include "console/colours.h"
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
 void ToggleFrameOption(Game& game) {
   TextConsole& console = game.console;
   game.FrameOption = ~game.FrameOption;
-  SaveCursor(game);
   const OptionLabel label = LabelFor(game.FrameOption);
-  console.SetColour(label.colour, 0);
-  console.MoveCursor(kFrameLabelField.row, kFrameLabelField.column);
-  console.WriteText(label.text);
-  RestoreCursor(game);
+  console.SetColour(label.colour, kBlack);
+  console.WriteAt(kFrameLabelField, label.text);
   console.FlushKeyboard();
 
   // Switching on in a quarter that has not flashed marks it done, so it
@@ -33,24 +32,19 @@ void ToggleNoiseOption(Game& game) {
   TextConsole& console = game.console;
   game.NoiseOption = ~game.NoiseOption;
   const OptionLabel label = LabelFor(game.NoiseOption);
-  console.MoveCursor(kNoiseLabelField.row, kNoiseLabelField.column);
-  console.SetColour(label.colour, 0);
-  console.WriteText(label.text);
-  RestoreCursor(game);
+  console.SetColour(label.colour, kBlack);
+  console.WriteAt(kNoiseLabelField, label.text);
   console.FlushKeyboard();
 }
 
 void SwitchFrameOption(Game& game) {
-  SaveCursor(game);
-  game.console.Tone(2000, 3);
+  game.console.Tone(kOptionKeyTone);
   ToggleFrameOption(game);
   UpdateClock(game);
-  RestoreCursor(game);
 }
 
 void SwitchNoiseOption(Game& game) {
-  SaveCursor(game);
-  game.console.Tone(2000, 2);
+  game.console.Tone(kNoiseKeyTone);
   UpdateClock(game);
   ToggleNoiseOption(game);
 }
@@ -58,10 +52,12 @@ void SwitchNoiseOption(Game& game) {
 void ChangeFrameColours(Game& game) {
   TextConsole& console = game.console;
   const bool flashing = game.FrameOption == kOptionOn;
+  // The frame is drawn with the cursor, and the tone before it sounds with
+  // the cursor where the clock's line leaves it: writes at a place would
+  // have it beside the blank then. The blank's mark comes back at the end.
   SaveCursor(game);
-  UpdateClock(game);
-  console.Tone(2000, 3);
-  RestoreCursor(game);
+  UpdateClock(game, ClockCursor::AfterClock);
+  console.Tone(kOptionKeyTone);
   // New colours are kept by switching the flashing off first, so that the
   // clock does not replace them; the frame is drawn with the option off.
   if (flashing) ToggleFrameOption(game);

@@ -7,28 +7,28 @@
 namespace talvorin {
 
 // The F4 sequence: tone, ToggleFrameOption, a clock update (which flashes at
-// once when flashing was switched on in a quarter that had flashed), cursor
-// put back. Returns to the key loop, which reads its next key.
+// once when flashing was switched on in a quarter that had flashed). The
+// cursor stays where it was. Returns to the key loop, which reads its next
+// key.
 void SwitchFrameOption(Game& game);
 
-// The F5 sequence: tone, a clock update, ToggleNoiseOption. Returns to the
-// key loop, which reads its next key.
+// The F5 sequence: tone, a clock update, ToggleNoiseOption. The cursor stays
+// where it was. Returns to the key loop, which reads its next key.
 void SwitchNoiseOption(Game& game);
 
 // Inverts FrameOption, writes its label ("ON " in 10 on 0, "OFF" in 12 on
-// 0) at row 20, column 38, puts the cursor back, flushes the keyboard and
-// inverts the flag of the clock's current quarter (none at second 59).
-// Saves the cursor into SavedCursor itself.
+// 0) at row 20, column 38 without moving the cursor, flushes the keyboard
+// and inverts the flag of the clock's current quarter (none at second 59).
 void ToggleFrameOption(Game& game);
 
-// Inverts NoiseOption, writes its label at row 22, column 38, moves the
-// cursor to SavedCursor and flushes the keyboard. The caller must have saved
-// the cursor into SavedCursor.
+// Inverts NoiseOption, writes its label at row 22, column 38 without moving
+// the cursor, and flushes the keyboard.
 void ToggleNoiseOption(Game& game);
 
-// The F6 sequence: a clock update, a tone, flashing switched off (by
-// ToggleFrameOption, when it was on), and the whole frame redrawn in new
-// colours; nothing else of the play page is drawn. The cursor is put back.
+// The F6 sequence: a clock update, a tone (with the cursor after the clock),
+// flashing switched off (by ToggleFrameOption, when it was on), and the
+// whole frame redrawn in new colours; nothing else of the play page is
+// drawn. The cursor is put back.
 // Returns to the key loop, which reads its next key.
 void ChangeFrameColours(Game& game);
 

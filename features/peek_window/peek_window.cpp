@@ -4,8 +4,10 @@
 #include <array>
 #include <string>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
+#include "game_state/board.h"
 
 namespace talvorin {
 namespace {
@@ -18,20 +20,24 @@ constexpr int kMovesPerLetter = 5;
 void ShowNextLetter(Game& game) {
   TextConsole& console = game.console;
   game.MoveCount += kMovesPerLetter;
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
-  // Letter k of the answer goes where the solved board has it: cell k.
-  const CellPlace place = BoardCellPlace(game.PeekCount);
-  console.MoveCursor(place.row, place.column);
-  console.WriteLine(game.PeekLetters.substr(static_cast<std::size_t>(game.PeekCount - 1), 1));
+  // Letter k of the answer goes where the solved board has it: cell k of
+  // the peek page's board.
+  Board(console).WriteCell(game.PeekCount,
+                           game.PeekLetters[static_cast<std::size_t>(game.PeekCount - 1)]);
 }
 
 void OpenPeekWindow(Game& game) {
   TextConsole& console = game.console;
+  // The letters are written with the cursor, and the window waits with the
+  // cursor after the last one: writes at a place would leave it at the
+  // blank's mark while the window waits. The mark comes back at the end.
   SaveCursor(game);
   console.SelectPages(kPeekPage, kPeekPage);
   ++game.PeekCount;
-  // Every opening costs, also when all letters are showing already.
+  // Every opening costs five moves, also when all letters are showing
+  // already and the window has nothing new to show: deliberate.
   ShowNextLetter(game);
 
   for (;;) {
@@ -53,10 +59,10 @@ void OpenPeekWindow(Game& game) {
 
   console.SelectPages(kPlayPage, kPlayPage);
   console.MoveCursor(kCountField.row, kCountField.column);
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   console.WriteNumber(game.MoveCount, kCountWidth);
   RestoreCursor(game);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

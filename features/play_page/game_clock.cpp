@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "features/play_page/play_screen.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 namespace {
@@ -30,16 +32,23 @@ int& QuarterFlag(Game& game, int quarter) {
 
 // At the start of each quarter: the frame in new colours and a two-tone
 // sound, once per quarter. The flag is set before the tones, so the quarter
-// counts as flashed the moment its frame is drawn.
+// counts as flashed the moment its frame is drawn. A game's first update
+// finds quarter 1 not flashed yet, so while the option is on every game's
+// clock starts with a flash: deliberate.
 void FlashFrame(Game& game) {
   if (game.FrameOption == kOptionOff) return;
   for (int quarter : {2, 3, 4, 1}) {
     if (CurrentQuarter(game.ClockSeconds) != quarter) continue;
     if (QuarterFlag(game, quarter) != 0) return;
+    // The frame is drawn with the cursor, and the two tones sound with it
+    // where the frame's last line leaves it, below the board: writes at a
+    // place would have it beside the blank while they sound.
+    SaveCursor(game);
     DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
     QuarterFlag(game, quarter) = 1;
-    game.console.Tone(300, 4);
-    game.console.Tone(600, 1);
+    game.console.Tone(kFlashTone);
+    game.console.Tone(kFlashEndTone);
+    RestoreCursor(game);
     QuarterFlag(game, PreviousQuarter(quarter)) = 0;
     return;
   }
@@ -59,7 +68,7 @@ int CurrentQuarter(int clock_seconds) {
   return clock_seconds / 15 + 1;
 }
 
-void UpdateClock(Game& game) {
+void UpdateClock(Game& game, ClockCursor cursor) {
   TextConsole& console = game.console;
   // One reading of the clock serves the whole update. Read twice, the time of
   // day could still say 23 o'clock while the count has already fallen back
@@ -99,8 +108,12 @@ void UpdateClock(Game& game) {
   game.SecondsText = TwoDigits(game.ClockSeconds);
   game.MinutesText = TwoDigits(game.ClockMinutes);
   game.TimeText = game.MinutesText + ":" + game.SecondsText;
+  console.SetColour(kYellow, kBlack);
+  if (cursor == ClockCursor::Kept) {
+    console.WriteAt(kClockField, game.TimeText);
+    return;
+  }
   console.MoveCursor(kClockField.row, kClockField.column);
-  console.SetColour(14, 0);
   console.WriteLine(game.TimeText);
 }
 

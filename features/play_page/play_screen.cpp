@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace talvorin {
@@ -29,14 +30,22 @@ std::string GridLine(char left, char tee, char right) {
   return text;
 }
 
-void WriteLineAt(TextConsole& console, int row, int column, std::string_view text) {
+// Writes from a place with the cursor, which stays after the text: the
+// frame's drawing leaves the cursor where the tones that follow a flash or
+// a blink of the celebration find it.
+void WriteLineFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteLine(text);
 }
 
-void WriteTextAt(TextConsole& console, int row, int column, std::string_view text) {
+void WriteTextFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteText(text);
+}
+
+// A frame part's new colour: any of the fifteen but black.
+int NewFrameColour(Game& game) {
+  return RandomPick(game, kBrightWhite);
 }
 
 // The keep-or-new rule for one frame part: the remembered colour while the
@@ -48,7 +57,7 @@ int KeepOrNewColour(Game& game, int& remembered, EndsKeeping ends_keeping) {
     if (ends_keeping == EndsKeeping::Yes) game.KeepFrameColours = 0;
     return remembered;
   }
-  remembered = RandomPick(game, 15);
+  remembered = NewFrameColour(game);
   return remembered;
 }
 
@@ -57,7 +66,7 @@ int GridColourFor(Game& game, FrameColour grid_colour) {
     case FrameColour::Choice::KeepOrNew:
       return KeepOrNewColour(game, game.GridColour, EndsKeeping::No);
     case FrameColour::Choice::New:
-      game.GridColour = RandomPick(game, 15);
+      game.GridColour = NewFrameColour(game);
       return game.GridColour;
     case FrameColour::Choice::Given:
       break;
@@ -70,19 +79,19 @@ void DrawGrid(Game& game) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string vertical(1, Box::DoubleVertical);
-  WriteLineAt(console, top, left,
-              GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
+  WriteLineFrom(console, top, left,
+                GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineAt(console, top + 1, column, vertical);
+    WriteLineFrom(console, top + 1, column, vertical);
   }
-  WriteLineAt(console, top + 2, left,
-              GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
+  WriteLineFrom(console, top + 2, left,
+                GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineAt(console, top + 3, column, vertical);
+    WriteLineFrom(console, top + 3, column, vertical);
   }
-  WriteLineAt(console, top + 4, left,
-              GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
+  WriteLineFrom(console, top + 4, left,
+                GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
 void DrawWall(Game& game) {
@@ -91,12 +100,12 @@ void DrawWall(Game& game) {
   const int left = kBoardLeft;
   const std::string blocks(9, kBlankTile);
   const std::string block(1, kBlankTile);
-  WriteLineAt(console, top - 1, left - 1, blocks);
+  WriteLineFrom(console, top - 1, left - 1, blocks);
   for (int row = top; row <= top + 4; ++row) {
-    WriteLineAt(console, row, left - 1, block);
-    WriteLineAt(console, row, left + 7, block);
+    WriteLineFrom(console, row, left - 1, block);
+    WriteLineFrom(console, row, left + 7, block);
   }
-  WriteLineAt(console, top + 5, left - 1, blocks);
+  WriteLineFrom(console, top + 5, left - 1, blocks);
 }
 
 void DrawBorder(Game& game) {
@@ -105,109 +114,114 @@ void DrawBorder(Game& game) {
   const int left = kBoardLeft;
   const std::string squares(11, Box::SmallSquare);
   const std::string square(1, Box::SmallSquare);
-  WriteLineAt(console, top - 2, left - 2, squares);
-  WriteLineAt(console, top + 6, left - 2, squares);
+  WriteLineFrom(console, top - 2, left - 2, squares);
+  WriteLineFrom(console, top + 6, left - 2, squares);
   // The sides run over the fixed rows 7 to 14, the rows of the board at
   // its usual place.
-  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left - 2, square);
-  for (int i = 1; i <= 8; ++i) WriteLineAt(console, 6 + i, left + 8, square);
+  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left - 2, square);
+  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left + 8, square);
 }
 
 // A box of the status column: top, caption row, divider, value row, bottom.
 void DrawDividedBox(TextConsole& console, int top, int column) {
-  WriteLineAt(console, top, column,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
-  WriteLineAt(console, top + 1, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, top + 2, column,
-              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
-  WriteLineAt(console, top + 3, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, top + 4, column,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
+  WriteLineFrom(console, top, column,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineFrom(console, top + 1, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, top + 2, column,
+                Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineFrom(console, top + 3, column, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, top + 4, column,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
 }
 
 void DrawCountBox(TextConsole& console) {
-  console.SetColour(1, 0);
-  WriteLineAt(console, 18, 17,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
-  WriteLineAt(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteLineAt(console, 20, 17,
-              Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
-  WriteLineAt(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
-  WriteTextAt(console, 22, 17,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
-  console.SetColour(4, 0);
-  WriteLineAt(console, 21, 22, "0");
-  console.SetColour(3, 1);
-  WriteLineAt(console, 19, 18, "COUNT");
+  console.SetColour(kBlue, kBlack);
+  WriteLineFrom(console, 18, 17,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 5, Box::DoubleTopRight));
+  WriteLineFrom(console, 19, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteLineFrom(console, 20, 17,
+                Bar(Box::DoubleTeeRight, Box::DoubleHorizontal, 5, Box::DoubleTeeLeft));
+  WriteLineFrom(console, 21, 17, Bar(Box::DoubleVertical, ' ', 5, Box::DoubleVertical));
+  WriteTextFrom(console, 22, 17,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 5, Box::DoubleBottomRight));
+  console.SetColour(kRed, kBlack);
+  WriteLineFrom(console, 21, 22, "0");
+  console.SetColour(kCyan, kBlue);
+  WriteLineFrom(console, 19, 18, "COUNT");
 }
 
 void DrawTitleBox(TextConsole& console) {
-  console.SetColour(3, 1);
-  WriteLineAt(console, 2, 1,
-              Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
-  WriteLineAt(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
-  WriteLineAt(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
-  WriteLineAt(console, 5, 1,
-              Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
-  console.SetColour(3, 1);
-  WriteLineAt(console, 3, 3, "SCORE");
-  WriteLineAt(console, 4, 2, "RECORDS");
+  console.SetColour(kCyan, kBlue);
+  WriteLineFrom(console, 2, 1,
+                Bar(Box::SingleTopLeft, Box::SingleHorizontal, 7, Box::SingleTopRight));
+  WriteLineFrom(console, 3, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineFrom(console, 4, 1, Bar(Box::SingleVertical, ' ', 7, Box::SingleVertical));
+  WriteLineFrom(console, 5, 1,
+                Bar(Box::SingleBottomLeft, Box::SingleHorizontal, 7, Box::SingleBottomRight));
+  console.SetColour(kCyan, kBlue);
+  WriteLineFrom(console, 3, 3, "SCORE");
+  WriteLineFrom(console, 4, 2, "RECORDS");
 }
 
 void DrawRecordBoxes(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
   DrawDividedBox(console, 8, 2);
-  console.SetColour(4, 2);
-  WriteLineAt(console, 9, 3, "moves");
-  console.SetColour(14, 0);
+  console.SetColour(kRed, kGreen);
+  WriteLineFrom(console, 9, 3, "moves");
+  console.SetColour(kYellow, kBlack);
   console.MoveCursor(11, 3);
   console.WriteNumber(game.MoveRecord, 5);
 
-  console.SetColour(3, 0);
+  console.SetColour(kCyan, kBlack);
   DrawDividedBox(console, 13, 2);
-  console.SetColour(1, 3);
-  WriteLineAt(console, 14, 3, "time-");
-  console.SetColour(14, 0);
+  console.SetColour(kBlue, kCyan);
+  WriteLineFrom(console, 14, 3, "time-");
+  console.SetColour(kYellow, kBlack);
   // As read from the file: five zero bytes when there was no record yet.
-  WriteLineAt(console, 16, 3, game.SpeedRecord);
+  WriteLineFrom(console, 16, 3, game.SpeedRecord);
 }
 
 void DrawTimerBox(TextConsole& console) {
-  console.SetColour(6, 0);
+  console.SetColour(kBrown, kBlack);
   DrawDividedBox(console, 9, 32);
-  console.SetColour(1, 6);
-  WriteLineAt(console, 10, 33, "TIMER");
+  console.SetColour(kBlue, kBrown);
+  WriteLineFrom(console, 10, 33, "TIMER");
 }
 
 void DrawWordLineBox(TextConsole& console) {
-  console.SetColour(14, 0);
-  WriteLineAt(console, 2, 15,
-              Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
-  WriteLineAt(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
-  WriteLineAt(console, 4, 15,
-              Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
+  console.SetColour(kYellow, kBlack);
+  WriteLineFrom(console, 2, 15,
+                Bar(Box::DoubleTopLeft, Box::DoubleHorizontal, 9, Box::DoubleTopRight));
+  WriteLineFrom(console, 3, 15, Bar(Box::DoubleVertical, ' ', 9, Box::DoubleVertical));
+  WriteLineFrom(console, 4, 15,
+                Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
 }
 
-// A key cap followed by its caption, both with WriteText.
-void WriteKey(TextConsole& console, int cap_background, std::string_view cap, int caption_colour,
-              std::string_view caption) {
-  console.SetColour(2, cap_background);
-  console.WriteText(cap);
-  console.SetColour(caption_colour, 0);
-  console.WriteText(caption);
+// A key cap at `place` followed by its caption, the cursor left alone.
+void WriteKey(TextConsole& console, CellPlace place, int cap_background, std::string_view cap,
+              int caption_colour, std::string_view caption) {
+  console.SetColour(kGreen, cap_background);
+  console.WriteAt(place, cap);
+  console.SetColour(caption_colour, kBlack);
+  console.WriteAt({place.row, place.column + static_cast<int>(cap.size())}, caption);
 }
 
 }  // namespace
 
+OptionLabel LabelFor(int option) {
+  if (option == kOptionOn) return {"ON ", kLightGreen};
+  return {"OFF", kLightRed};
+}
+
 void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
   TextConsole& console = game.console;
-  console.SetColour(GridColourFor(game, grid_colour), 0);
+  console.SetColour(GridColourFor(game, grid_colour), kBlack);
   DrawGrid(game);
   if (grid_only == GridOnly::Yes) return;
-  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), 0);
+  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), kBlack);
   DrawWall(game);
-  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), 0);
+  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), kBlack);
   DrawBorder(game);
 }
 
@@ -223,50 +237,31 @@ void DrawPlayScreen(Game& game) {
 
 void DrawKeyLegend(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(2, 1);
-  const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
+  WriteKey(console, {20, 1}, kBlue, " F1 ", kBlue, " HELP");
+  WriteKey(console, {22, 1}, kBlue, " F9 ", kBlue, " TIME-OUT");
+  WriteKey(console, {24, 1}, kRed, " F10 ", kRed, " RESET");
+  console.WriteAt({25, 7}, "RECORDS");
 
-  console.MoveCursor(20, 1);
-  console.WriteText(" F1 ");
-  console.SetColour(1, 0);
-  console.WriteLine(" HELP");
+  console.SetColour(kGreen, kRed);
+  console.WriteAt({24, 18}, " Esc ");
+  console.SetColour(kRed, kBlack);
+  console.WriteAt({25, 19}, "END");
 
-  console.MoveCursor(22, 1);
-  WriteKey(console, 1, " F9 ", 1, " TIME-OUT");
+  WriteKey(console, {24, 27}, kBlue, " F6 ", kBlue, " FRAME");
+  console.WriteAt({25, 31}, " COLORS");
+  WriteKey(console, {18, 27}, kBlue, " F2 ", kBlue, " PEEK");
 
-  console.MoveCursor(24, 1);
-  WriteKey(console, 4, " F10 ", 4, " RESET");
-  WriteTextAt(console, 25, 7, "RECORDS");
-
-  console.SetColour(2, 4);
-  WriteTextAt(console, 24, 18, " Esc ");
-  console.SetColour(4, 0);
-  WriteTextAt(console, 25, 19, "END");
-
-  console.MoveCursor(24, 27);
-  WriteKey(console, 1, " F6 ", 1, " FRAME");
-  WriteTextAt(console, 25, 31, " COLORS");
-
-  console.MoveCursor(18, 27);
-  console.SetColour(2, 1);
-  console.WriteText(" F2 ");
-  console.SetColour(1, 0);
-  console.WriteLine(" PEEK");
-
-  console.MoveCursor(22, 27);
-  WriteKey(console, 4, " F5 ", 4, " NOISE ");
+  WriteKey(console, {22, 27}, kRed, " F5 ", kRed, " NOISE ");
   const OptionLabel noise = LabelFor(game.NoiseOption);
-  console.SetColour(noise.colour, 0);
-  console.WriteText(noise.text);
+  console.SetColour(noise.colour, kBlack);
+  console.WriteAt(kNoiseLabelField, noise.text);
 
-  console.MoveCursor(20, 27);
-  WriteKey(console, 4, " F4 ", 4, " FRAME ");
+  WriteKey(console, {20, 27}, kRed, " F4 ", kRed, " FRAME ");
   const OptionLabel frame = LabelFor(game.FrameOption);
-  console.SetColour(frame.colour, 0);
-  console.WriteText(frame.text);
+  console.SetColour(frame.colour, kBlack);
+  console.WriteAt(kFrameLabelField, frame.text);
 
-  console.MoveCursor(kept.row, kept.column);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

@@ -2,6 +2,8 @@
 // colours, the status boxes with their starting values, and the key legend.
 #pragma once
 
+#include <string_view>
+
 #include "game_state/game_state.h"
 
 namespace talvorin {
@@ -42,8 +44,16 @@ void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only);
 // cursor where the last box left it.
 void DrawPlayScreen(Game& game);
 
-// Draws the function-key legend with the two option labels; the cursor is
-// put back where it was and the colour left at 2 on 0.
+// The label of an option in the key legend; "ON " keeps its trailing space
+// so that it covers all of "OFF".
+struct OptionLabel {
+  std::string_view text;
+  int colour;
+};
+OptionLabel LabelFor(int option);
+
+// Draws the function-key legend with the two option labels; the cursor
+// stays where it was and the colour is left at 2 on 0.
 void DrawKeyLegend(Game& game);
 
 }  // namespace talvorin

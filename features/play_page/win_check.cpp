@@ -1,16 +1,17 @@
 // The win check: the six cells read back from the play page.
 #include "features/play_page/win_check.h"
 
+#include "game_state/board.h"
+
 namespace talvorin {
 
 bool CheckSolved(Game& game) {
-  TextConsole& console = game.console;
+  const Board board(game.console);
   // The top row first; the bottom row is read only when the top is right.
   for (int k = 1; k <= kBoardCells; ++k) {
-    const CellPlace place = BoardCellPlace(k);
     const unsigned char solved =
         static_cast<unsigned char>(game.SolvedBoard[static_cast<std::size_t>(k - 1)]);
-    if (console.ReadCell(place.row, place.column) != solved) return false;
+    if (board.Letter(k) != solved) return false;
   }
   return true;
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "console/colours.h"
+#include "game_state/board.h"
+
 namespace talvorin {
 
 namespace {
@@ -14,22 +17,16 @@ constexpr int kCapColumn = 17;
 
 void ShowWordLine(Game& game) {
   TextConsole& console = game.console;
-  const CursorPosition kept{console.CursorRow(), console.CursorColumn()};
+  console.SetColour(kMagenta, kBlack);
+  console.WriteAt({kWordLineRow, kCapColumn}, std::string(1, kBlankTile));
 
-  console.SetColour(5, 0);
-  console.MoveCursor(kWordLineRow, kCapColumn);
-  console.WriteText(std::string(1, kBlankTile));
-
-  console.SetColour(14, 5);
-  for (int k = 1; k <= 6; ++k) {
-    const CellPlace place = BoardCellPlace(k);
-    const char cell = static_cast<char>(console.ReadCell(place.row, place.column));
-    console.MoveCursor(kWordLineRow, kCapColumn + k);
-    console.WriteLine(std::string(1, cell));
+  console.SetColour(kYellow, kMagenta);
+  const Board board(console);
+  for (int k = 1; k <= kBoardCells; ++k) {
+    const char cell = static_cast<char>(board.Letter(k));
+    console.WriteAt({kWordLineRow, kCapColumn + k}, std::string(1, cell));
   }
-
-  console.MoveCursor(kept.row, kept.column);
-  console.SetColour(2, 0);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

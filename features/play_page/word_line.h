@@ -7,7 +7,7 @@
 namespace talvorin {
 
 // Copies the six cells, read back from the screen, into the word line behind
-// a magenta cap. The cursor is put back where it was and the colour left at
+// a magenta cap. The cursor stays where it was and the colour is left at
 // 2 on 0.
 void ShowWordLine(Game& game);
 

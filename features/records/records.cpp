@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "features/play_page/game_clock.h"
 #include "features/records/record_format.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
 
@@ -59,6 +61,9 @@ void ReloadRecords(Game& game) {
   ReloadMoveRecord(game);
 }
 
+// A first run's empty files hold 0 moves and five zero bytes, which no game
+// beats: no record is set until F10 puts 999 moves and 59:59 in their
+// place. Deliberate; the first help page tells of F10.
 bool MoveRecordBeaten(const Game& game) {
   return game.MoveRecord > game.MoveCount;
 }
@@ -100,10 +105,13 @@ void SaveRecords(Game& game) {
 
 void ResetRecords(Game& game) {
   TextConsole& console = game.console;
-  console.Tone(5000, 3);
-  // The cursor marks the blank tile; the box is written elsewhere.
+  console.Tone(kResetTone);
+  // The box is written with the cursor, and the error trap, should the disk
+  // fail under the writes that follow, sounds and shows its prompt with the
+  // cursor where the box leaves it: writes at a place would have it beside
+  // the blank then. The blank's mark comes back at the end.
   SaveCursor(game);
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.MoveCursor(kMoveRecordRow, kRecordColumn);
   console.WriteNumber(kResetMoveRecord, kMoveRecordWidth);
   console.MoveCursor(kSpeedRecordRow, kRecordColumn);
@@ -115,8 +123,8 @@ void ResetRecords(Game& game) {
   // The time spent here is not counted on the game clock.
   ResumeClock(game);
   RestoreCursor(game);
-  console.Tone(5000, 3);
-  console.SetColour(2, 0);
+  console.Tone(kResetTone);
+  console.SetColour(kGreen, kBlack);
 }
 
 }  // namespace talvorin

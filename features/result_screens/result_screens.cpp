@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 
 namespace talvorin {
@@ -30,39 +31,39 @@ struct ScreenLine {
 };
 
 constexpr ScreenLine kTwoRecords[] = {
-    {5, 8, 4, 0, nullptr, 24},
-    {7, 8, 4, 0, nullptr, 24},
-    {6, 8, 4, 2, "  YOU HOLD TWO RECORDS  ", 0},
-    {10, 3, 14, 0, "You used the LEAST NUMBER of Moves", 0},
-    {12, 7, 14, 0, "and solved the puzzle in the", 0},
-    {14, 11, 14, 0, "FASTEST TIME EVER!!", 0},
-    {16, 12, 1, 0, nullptr, 17},
-    {18, 12, 1, 0, nullptr, 17},
-    {20, 12, 1, 0, nullptr, 17},
-    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
-    {19, 12, 4, 1, " CONGRATULATIONS ", 0},
+    {5, 8, kRed, kBlack, nullptr, 24},
+    {7, 8, kRed, kBlack, nullptr, 24},
+    {6, 8, kRed, kGreen, "  YOU HOLD TWO RECORDS  ", 0},
+    {10, 3, kYellow, kBlack, "You used the LEAST NUMBER of Moves", 0},
+    {12, 7, kYellow, kBlack, "and solved the puzzle in the", 0},
+    {14, 11, kYellow, kBlack, "FASTEST TIME EVER!!", 0},
+    {16, 12, kBlue, kBlack, nullptr, 17},
+    {18, 12, kBlue, kBlack, nullptr, 17},
+    {20, 12, kBlue, kBlack, nullptr, 17},
+    {17, 12, kRed, kBlue, " CONGRATULATIONS ", 0},
+    {19, 12, kRed, kBlue, " CONGRATULATIONS ", 0},
 };
 
 constexpr ScreenLine kMovesRecord[] = {
-    {5, 8, 4, 0, nullptr, 27},
-    {7, 8, 4, 0, nullptr, 27},
-    {6, 8, 4, 3, " YOU HOLD THE MOVES RECORD ", 0},
-    {10, 6, 14, 0, "You solved the puzzle with the", 0},
-    {12, 7, 14, 0, "LEAST NUMBER of Moves, ever.", 0},
-    {16, 12, 1, 0, nullptr, 17},
-    {18, 12, 1, 0, nullptr, 17},
-    {17, 12, 4, 2, " CONGRATULATIONS ", 0},
+    {5, 8, kRed, kBlack, nullptr, 27},
+    {7, 8, kRed, kBlack, nullptr, 27},
+    {6, 8, kRed, kCyan, " YOU HOLD THE MOVES RECORD ", 0},
+    {10, 6, kYellow, kBlack, "You solved the puzzle with the", 0},
+    {12, 7, kYellow, kBlack, "LEAST NUMBER of Moves, ever.", 0},
+    {16, 12, kBlue, kBlack, nullptr, 17},
+    {18, 12, kBlue, kBlack, nullptr, 17},
+    {17, 12, kRed, kGreen, " CONGRATULATIONS ", 0},
 };
 
 constexpr ScreenLine kSpeedRecord[] = {
-    {5, 8, 4, 0, nullptr, 27},
-    {7, 8, 4, 0, nullptr, 27},
-    {6, 8, 4, 2, " YOU HOLD THE SPEED RECORD ", 0},
-    {10, 7, 14, 0, "You solved the puzzle in the", 0},
-    {12, 11, 14, 0, "FASTEST TIME, ever.", 0},
-    {16, 12, 1, 0, nullptr, 17},
-    {18, 12, 1, 0, nullptr, 17},
-    {17, 12, 4, 1, " CONGRATULATIONS ", 0},
+    {5, 8, kRed, kBlack, nullptr, 27},
+    {7, 8, kRed, kBlack, nullptr, 27},
+    {6, 8, kRed, kGreen, " YOU HOLD THE SPEED RECORD ", 0},
+    {10, 7, kYellow, kBlack, "You solved the puzzle in the", 0},
+    {12, 11, kYellow, kBlack, "FASTEST TIME, ever.", 0},
+    {16, 12, kBlue, kBlack, nullptr, 17},
+    {18, 12, kBlue, kBlack, nullptr, 17},
+    {17, 12, kRed, kBlue, " CONGRATULATIONS ", 0},
 };
 
 template <std::size_t N>
@@ -75,22 +76,22 @@ void DrawLines(TextConsole& console, const ScreenLine (&lines)[N]) {
 
 void WellDoneScreen(Game& game) {
   TextConsole& console = game.console;
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   Put(console, 9, 14, Blocks(11));
   Put(console, 11, 14, Blocks(11));
-  console.SetColour(2, 4);
+  console.SetColour(kGreen, kRed);
   Put(console, 10, 14, " WELL DONE ");
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.MoveCursor(13, 8);
   console.WriteText("That took you");
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.MoveCursor(13, 21);
   console.WriteInteger(game.MoveCount);
-  console.SetColour(1, 0);
+  console.SetColour(kBlue, kBlack);
   console.WriteLine("moves.");
   console.MoveCursor(15, 8);
   console.WriteText("TIME :");
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   Put(console, 15, 14, game.TimeText);
 }
 
@@ -114,7 +115,7 @@ void ShowResultScreen(Game& game, GameResult result) {
   }
   console.MoveCursor(22, 14);
   // Yellow on black whatever background the screen above was drawn on.
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   console.WriteLine("Esc to QUIT");
   console.MoveCursor(23, 7);
   console.WriteText("RETURN key to PLAY AGAIN ");

@@ -3,6 +3,10 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "console/colours.h"
+#include "game_state/board.h"
 
 namespace talvorin {
 
@@ -23,7 +27,11 @@ constexpr std::array<Neighbours, 7> kNeighbours = {{
     {2, {3, 5, 0}},  // 6 bottom right: above, left
 }};
 
-// The order in which the walk looks for the blank on the screen.
+// The order in which the walk looks for the blank on the screen: the first
+// block it meets is the one that moves, so of an answer's block and the
+// blank, whichever comes first in this order walks. Deliberate, though the
+// block the key loop then moves is the later one in reading order, and such
+// a board may not come out solvable.
 constexpr std::array<int, 6> kSearchOrder = {1, 3, 4, 6, 2, 5};
 
 void ChooseScrambleColour(Game& game, int colour_counter) {
@@ -37,12 +45,12 @@ void ChooseScrambleColour(Game& game, int colour_counter) {
     background = bg;
   };
   // Later tests override earlier ones.
-  if (colour_counter <= 5) choose(2, 2);
-  if (colour_counter == 10) choose(3, 3);
-  if (colour_counter == 15) choose(4, 4);
-  if (colour_counter == 20) choose(5, 5);
-  if (game.ScrambleStepCounter > 50) choose(2, 0);
-  if (game.ScrambleStepCounter > 68) choose(0, 0);
+  if (colour_counter <= 5) choose(kGreen, kGreen);
+  if (colour_counter == 10) choose(kCyan, kCyan);
+  if (colour_counter == 15) choose(kRed, kRed);
+  if (colour_counter == 20) choose(kMagenta, kMagenta);
+  if (game.ScrambleStepCounter > 50) choose(kGreen, kBlack);
+  if (game.ScrambleStepCounter > 68) choose(kBlack, kBlack);
   if (chosen) console.SetColour(foreground, background);
 }
 
@@ -56,6 +64,7 @@ constexpr int kScrambleAttempts = 10;
 
 void ScrambleBoard(Game& game) {
   TextConsole& console = game.console;
+  Board board(console);
   for (int attempt = 1;; ++attempt) {
     int colour_counter = 0;
     game.ScrambledBoard.clear();
@@ -66,11 +75,7 @@ void ScrambleBoard(Game& game) {
       colour_counter += 1;
       if (colour_counter > 25) colour_counter = 1;
       ChooseScrambleColour(game, colour_counter);
-      for (int k = 1; k <= 6; ++k) {
-        const CellPlace position = BoardCellPlace(k);
-        console.MoveCursor(position.row, position.column);
-        console.WriteLine(std::string(1, cells[k]));
-      }
+      board.Draw(std::string_view(cells.data() + 1, kBoardCells));
       console.Pause(kScramblePace);
       game.ScrambleStepCounter += 1;
       if (game.ScrambleStepCounter == length) {
@@ -80,8 +85,7 @@ void ScrambleBoard(Game& game) {
       }
       int blank = 0;
       for (int cell : kSearchOrder) {
-        const CellPlace position = BoardCellPlace(cell);
-        if (console.ReadCell(position.row, position.column) == kBlankCode) {
+        if (board.Letter(cell) == kBlankCode) {
           blank = cell;
           break;
         }

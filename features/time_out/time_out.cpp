@@ -1,22 +1,21 @@
 // The time-out: the clock blinks while the game waits for any key.
 #include "features/time_out/time_out.h"
 
+#include "console/colours.h"
 #include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
+#include "game_state/tones.h"
 
 namespace talvorin {
-namespace {
-
-constexpr int kBlinkingRed = 16 + 4;
-constexpr int kYellow = 14;
-
-}  // namespace
 
 void TimeOut(Game& game) {
   TextConsole& console = game.console;
-  console.Tone(500, 5);
+  console.Tone(kTimeOutTone);
+  // The clock is written with the cursor, and the pause waits with the
+  // cursor after it: a write at a place would have it beside the blank
+  // while the game waits. The blank's mark comes back at the end.
   SaveCursor(game);
-  console.SetColour(kBlinkingRed, 0);
+  console.SetColour(kBlink + kRed, kBlack);
   console.MoveCursor(kClockField.row, kClockField.column);
   console.WriteLine(game.TimeText);
 
@@ -26,7 +25,7 @@ void TimeOut(Game& game) {
 
   ResumeClock(game);
   console.MoveCursor(kClockField.row, kClockField.column);
-  console.SetColour(kYellow, 0);
+  console.SetColour(kYellow, kBlack);
   console.WriteLine(game.TimeText);
   RestoreCursor(game);
 }

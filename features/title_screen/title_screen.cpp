@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "console/wait_for_key.h"
 
@@ -41,7 +42,7 @@ void DrawBorder(TextConsole& console) {
   const std::string bottom = BorderLine(Box::DoubleBottomLeft, Box::DoubleBottomRight);
   const std::string vertical(1, Box::DoubleVertical);
   console.ClearPage();
-  console.SetColour(14, 1);
+  console.SetColour(kYellow, kBlue);
   // Plain writes only: a line break after row 24 would scroll the screen.
   console.MoveCursor(1, kBorderColumn);
   console.WriteText(top);
@@ -58,17 +59,17 @@ void DrawBorder(TextConsole& console) {
 }
 
 void DrawTexts(TextConsole& console) {
-  console.SetColour(14, 0);
+  console.SetColour(kYellow, kBlack);
   WriteCentred(console, 2, "TALVORIN");
   WriteCentred(console, 3, "Brenvik #6 (English/Easy) Version 4.0");
   WriteCentred(console, 6, std::string(70, '='));
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   console.MoveCursor(16, 6);
   console.WriteLine("Instructions for this program can be requested from within the program");
   console.MoveCursor(17, 6);
   console.WriteLine("by typing the F1 key.");
   console.MoveCursor(23, 6);
-  console.SetColour(3, 0);
+  console.SetColour(kCyan, kBlack);
   console.WriteText("Type the Esc key to begin :");
 }
 
@@ -76,6 +77,9 @@ void DrawTexts(TextConsole& console) {
 
 void ShowTitleScreen(Game& game) {
   TextConsole& console = game.console;
+  // Start-up has already set 80 columns and cleared the page, and the border
+  // clears it once more: the title comes up on a blank page either way. The
+  // repeats are deliberate and change nothing the player sees.
   console.SetTextMode(kScreenColumns);
   console.ShowCursor(false);
   console.ClearPage();

@@ -471,6 +471,50 @@ const Script kScripts[] = {
          s.Type({{kF10, 5}});
        });
      }},
+    // Answers that hold a block (219) and a check mark (251), as two files
+    // of the fuzz corpus have them. The scramble walks the first block it
+    // finds; the board turns the check mark into a block, and the cursor
+    // rests beside the later of two blocks; a move takes the cell left of
+    // the cursor. The block puzzle comes first: a peek, then solved with the
+    // other block moving as a letter. The check-mark puzzle can never be
+    // solved, its check mark gone: moves the win check refuses, a peek
+    // that shows the check mark, and Esc.
+    {"blocks_and_check_marks", 11 * 3600.0 + 5 * 60 + 41.6,
+     [](Session& s) {
+       // Block 219 and check mark 251, in octal: the letters after them
+       // would run on into a hex escape.
+       s.world.folder.WriteFile(kPuzzleFileName, PuzzleRecord("PL\333NET", "two blanks") +
+                                                     PuzzleRecord("PLA\373ET", "check mark"));
+       s.At(23, kTitlePrompt, {{kEsc, 30}});
+       s.At(16, kStartPrompt, {{kF7, 2}});
+       s.At(10, kPlayPage, {{kF2, 1}, {kF1, 0.7}, {kF1, 0.7}, {kF2, 1.5}});
+       s.Then([&s] {
+         s.ExpectShowing(10, kPlayPage);
+         // The blank of the moves is the block left of the cursor: marked,
+         // it is solved into either block of the answer.
+         constexpr char kMark = '\x01';
+         const TextConsole& console = s.world.console;
+         std::string board = BoardOnScreen(console);
+         const int cell = (console.CursorRow() == 9 ? 0 : 3) + (console.CursorColumn() - 19) / 2;
+         board[static_cast<std::size_t>(cell)] = kMark;
+         std::optional<std::vector<Arrow>> best;
+         for (std::size_t at : {2U, 5U}) {
+           std::string target = s.world.game.SolvedBoard;
+           target[at] = kMark;
+           std::optional<std::vector<Arrow>> arrows = Solve(board, target, kMark);
+           if (arrows && (!best || arrows->size() < best->size())) best = arrows;
+         }
+         ASSERT_TRUE(best.has_value()) << Utf8(BoardOnScreen(console));
+         for (Arrow arrow : *best) s.Type({{ArrowKey(arrow), 0.6}});
+         s.world.face.Wait(40);
+       });
+       s.At(22, kQuestion, {{kReturn, 30}});
+       s.At(16, kStartPrompt, {{kF7, 2}});
+       s.At(10, kPlayPage,
+            {{kUp, 0.5}, {kLeft, 0.5}, {kDown, 0.5}, {kRight, 0.5}, {kRight, 0.5}, {kF2, 1}});
+       s.At(20, kPeekPage, {{kF1, 0.7}, {kF1, 0.7}, {kF1, 0.7}, {kF2, 1}});
+       s.At(10, kPlayPage, {{kDown, 0.5}, {kLeft, 0.5}, {kUp, 0.5}, {kEsc, 1}});
+     }},
 };
 
 std::vector<std::string> PlayScript(const Script& script) {
