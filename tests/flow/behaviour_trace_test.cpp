@@ -1,12 +1,16 @@
 // Whole games played from key scripts through the in-memory console, with
-// everything a player could notice written down as a trace: every page as it
-// was shown, every tone and beep with the time it was asked for, the bytes
-// the game left in its files and how the program ended. Each script's trace
-// must match the one kept beside this file, line for line; a difference is
-// a change in behaviour.
+// everything a player could notice written down as a trace: what was on
+// view at each wait, every tone and beep with the time it was asked for,
+// the bytes the game left in its files and how the program ended. Each
+// script's trace must match the one kept beside this file, line for line; a
+// difference is a change in behaviour.
+//
+// Two traces are kept of each game: NAME.trace with every changed page in
+// full and a hash of the whole model, and NAME.seen with what the player saw
+// (tests/flow/seen_trace.h).
 //
 // Run with TALVORIN_RECORD_TRACES=1 to write the traces instead; a script is
-// then played twice and its trace only written when both runs agree.
+// then played twice and its traces only written when both runs agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include "features/records/record_format.h"
 #include "flow/startup.h"
 #include "game_state/game_state.h"
+#include "tests/flow/seen_trace.h"
 #include "tests/support/board_solver.h"
 #include "tests/support/game_fixture.h"
 
@@ -207,24 +212,25 @@ class TraceRecorder {
 
 // The game's three files as they were left, and any other file in the
 // folder (there should be none).
-void WriteFiles(TraceRecorder& trace, const TemporaryFolder& folder) {
+std::vector<std::string> FileLines(const TemporaryFolder& folder) {
+  std::vector<std::string> lines;
   for (const char* name : {kSpeedRecordFileName, kMovesRecordFileName}) {
     if (!folder.Exists(name)) {
-      trace.Line(std::string("file ") + name + " missing");
+      lines.push_back(std::string("file ") + name + " missing");
       continue;
     }
     const std::string bytes = folder.ReadFile(name);
-    trace.Line(std::string("file ") + name + " " + std::to_string(bytes.size()) + " bytes" +
-               (bytes.empty() ? "" : " " + Hex(bytes)));
+    lines.push_back(std::string("file ") + name + " " + std::to_string(bytes.size()) + " bytes" +
+                    (bytes.empty() ? "" : " " + Hex(bytes)));
   }
   if (folder.Exists(kPuzzleFileName)) {
     const std::string bytes = folder.ReadFile(kPuzzleFileName);
     Fnv fnv;
     fnv.Add(bytes);
-    trace.Line(std::string("file ") + kPuzzleFileName + " " + std::to_string(bytes.size()) +
-               " bytes fnv " + fnv.Hex());
+    lines.push_back(std::string("file ") + kPuzzleFileName + " " + std::to_string(bytes.size()) +
+                    " bytes fnv " + fnv.Hex());
   } else {
-    trace.Line(std::string("file ") + kPuzzleFileName + " missing");
+    lines.push_back(std::string("file ") + kPuzzleFileName + " missing");
   }
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
@@ -233,8 +239,15 @@ void WriteFiles(TraceRecorder& trace, const TemporaryFolder& folder) {
   std::sort(names.begin(), names.end());
   std::string listing = "folder";
   for (const std::string& name : names) listing += " " + name;
-  trace.Line(listing);
+  lines.push_back(listing);
+  return lines;
 }
+
+// The two traces of one game.
+struct Traces {
+  std::vector<std::string> pages;
+  std::vector<std::string> seen;
+};
 
 // ---------------------------------------------------------------------------
 // Playing a script.
@@ -320,10 +333,14 @@ class Session {
         << screen.VisiblePage() << ", which reads |" << text << "|";
   }
 
-  // Plays the script to the end and returns the trace.
-  std::vector<std::string> Play() {
+  // Plays the script to the end and returns its traces.
+  Traces Play() {
     TraceRecorder trace;
-    world.face.on_show = [&](const ScreenModel& screen) { trace.Show(screen, world.face); };
+    SeenTrace seen;
+    world.face.on_show = [&](const ScreenModel& screen) {
+      trace.Show(screen, world.face);
+      seen.Show(screen, world.face);
+    };
     world.face.when_script_ends = [this] {
       if (next_ < stages_.size()) stages_[next_++]();
     };
@@ -344,11 +361,17 @@ class Session {
     world.face.on_show = nullptr;
     world.face.when_script_ends = nullptr;
     trace.Finish(world.console.Screen(), world.face);
-    WriteFiles(trace, world.folder);
-    trace.Line("stages played " + std::to_string(next_) + " of " + std::to_string(stages_.size()));
-    trace.Line(outcome);
+    seen.Finish(world.console.Screen(), world.face);
+    std::vector<std::string> ending = FileLines(world.folder);
+    ending.push_back("stages played " + std::to_string(next_) + " of " +
+                     std::to_string(stages_.size()));
+    ending.push_back(outcome);
+    for (std::string& line : ending) {
+      trace.Line(line);
+      seen.Line(std::move(line));
+    }
     EXPECT_EQ(next_, stages_.size()) << "the program ended before the script did: " << outcome;
-    return trace.Lines();
+    return {trace.Lines(), seen.Lines()};
   }
 
  private:
@@ -517,7 +540,7 @@ const Script kScripts[] = {
      }},
 };
 
-std::vector<std::string> PlayScript(const Script& script) {
+Traces PlayScript(const Script& script) {
   Session session(script.start_seconds);
   script.write(session);
   return session.Play();
@@ -526,8 +549,16 @@ std::vector<std::string> PlayScript(const Script& script) {
 // ---------------------------------------------------------------------------
 // Comparing with the kept traces.
 
-std::filesystem::path TracePath(const Script& script) {
-  return std::filesystem::path(TALVORIN_TRACE_DIR) / (std::string(script.name) + ".trace");
+// Each kind of trace, by the ending of its file's name.
+struct TraceKind {
+  const char* extension;
+  std::vector<std::string> Traces::*lines;
+};
+
+constexpr TraceKind kTraceKinds[] = {{".trace", &Traces::pages}, {".seen", &Traces::seen}};
+
+std::filesystem::path TracePath(const Script& script, const TraceKind& kind) {
+  return std::filesystem::path(TALVORIN_TRACE_DIR) / (std::string(script.name) + kind.extension);
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -583,29 +614,40 @@ class BehaviourTrace : public ::testing::TestWithParam<Script> {};
 
 TEST_P(BehaviourTrace, MatchesTheKeptTrace) {
   const Script& script = GetParam();
-  const std::vector<std::string> trace = PlayScript(script);
-  const std::filesystem::path path = TracePath(script);
+  const Traces traces = PlayScript(script);
 
   if (Recording()) {
     // A trace that one run cannot repeat would fail every later run.
-    const std::vector<std::string> again = PlayScript(script);
-    const std::string difference = FirstDifference(trace, again);
-    ASSERT_EQ(difference, "") << "two runs of " << script.name << " differ; not recorded";
-    WriteText(path, Joined(trace));
-    std::printf("recorded %s: %zu lines\n", path.string().c_str(), trace.size());
+    const Traces again = PlayScript(script);
+    for (const TraceKind& kind : kTraceKinds) {
+      const std::string difference = FirstDifference(traces.*kind.lines, again.*kind.lines);
+      ASSERT_EQ(difference, "") << "two runs of " << script.name << " differ; not recorded";
+    }
+    for (const TraceKind& kind : kTraceKinds) {
+      const std::filesystem::path path = TracePath(script, kind);
+      WriteText(path, Joined(traces.*kind.lines));
+      std::printf("recorded %s: %zu lines\n", path.string().c_str(), (traces.*kind.lines).size());
+    }
     return;
   }
 
-  const std::optional<std::vector<std::string>> kept = ReadTrace(path);
-  ASSERT_TRUE(kept.has_value()) << "no trace kept at " << path
-                                << "; record one with TALVORIN_RECORD_TRACES=1";
-  const std::string difference = FirstDifference(*kept, trace);
-  if (difference.empty()) return;
-  // The whole trace of this run, to compare with a diff tool.
-  const std::filesystem::path actual = std::string(script.name) + ".trace.actual";
-  WriteText(actual, Joined(trace));
-  ADD_FAILURE() << script.name << " no longer plays as its kept trace " << path << ":\n"
-                << difference << "this run's trace: " << std::filesystem::absolute(actual).string();
+  for (const TraceKind& kind : kTraceKinds) {
+    const std::filesystem::path path = TracePath(script, kind);
+    const std::vector<std::string>& trace = traces.*kind.lines;
+    const std::optional<std::vector<std::string>> kept = ReadTrace(path);
+    if (!kept) {
+      ADD_FAILURE() << "no trace kept at " << path << "; record one with TALVORIN_RECORD_TRACES=1";
+      continue;
+    }
+    const std::string difference = FirstDifference(*kept, trace);
+    if (difference.empty()) continue;
+    // The whole trace of this run, to compare with a diff tool.
+    const std::filesystem::path actual = std::string(script.name) + kind.extension + ".actual";
+    WriteText(actual, Joined(trace));
+    ADD_FAILURE() << script.name << " no longer plays as its kept trace " << path << ":\n"
+                  << difference
+                  << "this run's trace: " << std::filesystem::absolute(actual).string();
+  }
 }
 
 std::string ScriptName(const ::testing::TestParamInfo<Script>& script) {
