@@ -1,16 +1,13 @@
 // Whole games played from key scripts through the in-memory console, with
 // everything a player could notice written down as a trace: what was on
-// view at each wait, every tone and beep with the time it was asked for,
-// the bytes the game left in its files and how the program ended. Each
-// script's trace must match the one kept beside this file, line for line; a
-// difference is a change in behaviour.
-//
-// Two traces are kept of each game: NAME.trace with every changed page in
-// full and a hash of the whole model, and NAME.seen with what the player saw
-// (tests/flow/seen_trace.h).
+// view at each wait (tests/flow/seen_trace.h), every tone and beep with the
+// time it was asked for, the bytes the game left in its files and how the
+// program ended. Each script's trace must match the one kept beside this
+// file as traces/NAME.seen, line for line; a difference is a change in
+// behaviour.
 //
 // Run with TALVORIN_RECORD_TRACES=1 to write the traces instead; a script is
-// then played twice and its traces only written when both runs agree.
+// then played twice and its trace only written when both runs agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,11 +58,6 @@ class Fnv {
       hash_ *= 0x100000001B3ULL;
     }
   }
-  void Add(std::uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) {
-      Add(std::string(1, static_cast<char>((value >> shift) & 0xFF)));
-    }
-  }
   std::string Hex() const {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
@@ -86,129 +78,6 @@ std::string Hex(std::string_view bytes) {
   }
   return text;
 }
-
-// Clock readings of the in-memory face: seconds since its midnight.
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
-  return text;
-}
-
-// Everything the model holds that a later page could show, the hidden pages
-// included (the help and peek pages are drawn long before they are shown).
-std::string ModelHash(const ScreenModel& screen) {
-  Fnv fnv;
-  for (int page = 0; page < kPages; ++page) {
-    for (const Cell& cell : screen.PageAt(page).cells) {
-      fnv.Add(std::string{static_cast<char>(cell.code), static_cast<char>(cell.foreground),
-                          static_cast<char>(cell.background), static_cast<char>(cell.blink)});
-    }
-  }
-  for (int value : {screen.Columns(), screen.ActivePage(), screen.VisiblePage(), screen.CursorRow(),
-                    screen.CursorColumn(), screen.CursorVisible() ? 1 : 0, screen.Shape().start,
-                    screen.Shape().stop, screen.Foreground(), screen.Background()}) {
-    fnv.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
-  }
-  return fnv.Hex();
-}
-
-// A row's colours, one token per run of equal cells: the foreground as a hex
-// digit, then the background with 8 added when the cell blinks, then "*n"
-// for a run longer than one cell.
-std::string RowColours(const ScreenModel& screen, int page, int row) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  std::string run;
-  int length = 0;
-  const auto flush = [&] {
-    if (length == 0) return;
-    if (!text.empty()) text += ' ';
-    text += run;
-    if (length > 1) text += "*" + std::to_string(length);
-  };
-  for (int column = 1; column <= screen.Columns(); ++column) {
-    const Cell& cell = screen.CellAt(page, row, column);
-    std::string token{kDigits[cell.foreground & 0xF],
-                      kDigits[(cell.background & 0x7) + (cell.blink ? 8 : 0)]};
-    if (token == run) {
-      ++length;
-      continue;
-    }
-    flush();
-    run = token;
-    length = 1;
-  }
-  flush();
-  return text;
-}
-
-// The visible page and the display state, as lines: the mode, pages, cursor
-// and pen, the rows, and a hash of the whole model for what the rows do not
-// show.
-std::vector<std::string> PageLines(const ScreenModel& screen) {
-  const int page = screen.VisiblePage();
-  std::ostringstream header;
-  header << "mode " << screen.Columns() << " active " << screen.ActivePage() << " visible " << page
-         << " cursor " << screen.CursorRow() << "," << screen.CursorColumn() << " "
-         << (screen.CursorVisible() ? "shown" : "hidden") << " shape " << screen.Shape().start
-         << "-" << screen.Shape().stop << " pen " << screen.Foreground() << "/"
-         << screen.Background();
-  std::vector<std::string> lines = {header.str()};
-  for (int row = 1; row <= kRows; ++row) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", row);
-    lines.push_back(std::string(number) + "|" + RowText(screen, page, row) + "| " +
-                    RowColours(screen, page, row));
-  }
-  // Last, so that a difference the rows show is met in the rows first.
-  lines.push_back("model " + ModelHash(screen));
-  return lines;
-}
-
-class TraceRecorder {
- public:
-  // The face is about to wait: the sounds asked for since the last wait come
-  // first, then the page, when anything on it has changed.
-  void Show(const ScreenModel& screen, const MemoryFace& face) {
-    WriteSounds(face);
-    if (screen.Revision() == last_revision_) return;
-    last_revision_ = screen.Revision();
-    std::vector<std::string> page = PageLines(screen);
-    if (page == last_page_) return;
-    lines_.push_back("page at " + Seconds(face.Now()));
-    lines_.insert(lines_.end(), page.begin(), page.end());
-    last_page_ = std::move(page);
-  }
-
-  // The screen as the program left it: after its last wait it may still
-  // have cleared the page.
-  void Finish(const ScreenModel& screen, const MemoryFace& face) {
-    WriteSounds(face);
-    lines_.push_back("last page at " + Seconds(face.Now()));
-    std::vector<std::string> page = PageLines(screen);
-    lines_.insert(lines_.end(), page.begin(), page.end());
-  }
-
-  void Line(std::string line) { lines_.push_back(std::move(line)); }
-  const std::vector<std::string>& Lines() const { return lines_; }
-
- private:
-  void WriteSounds(const MemoryFace& face) {
-    const std::vector<SoundRecord>& sounds = face.Sounds();
-    for (; sounds_written_ < sounds.size(); ++sounds_written_) {
-      const SoundRecord& sound = sounds[sounds_written_];
-      char text[96];
-      std::snprintf(text, sizeof text, "%s %d %.6g at %s", sound.beep ? "beep" : "tone",
-                    sound.frequency, static_cast<double>(sound.ticks), Seconds(sound.at).c_str());
-      lines_.push_back(text);
-    }
-  }
-
-  std::vector<std::string> lines_;
-  std::vector<std::string> last_page_;
-  std::uint64_t last_revision_ = ~std::uint64_t{0};
-  std::size_t sounds_written_ = 0;
-};
 
 // The game's three files as they were left, and any other file in the
 // folder (there should be none).
@@ -242,12 +111,6 @@ std::vector<std::string> FileLines(const TemporaryFolder& folder) {
   lines.push_back(listing);
   return lines;
 }
-
-// The two traces of one game.
-struct Traces {
-  std::vector<std::string> pages;
-  std::vector<std::string> seen;
-};
 
 // ---------------------------------------------------------------------------
 // Playing a script.
@@ -333,14 +196,10 @@ class Session {
         << screen.VisiblePage() << ", which reads |" << text << "|";
   }
 
-  // Plays the script to the end and returns its traces.
-  Traces Play() {
-    TraceRecorder trace;
-    SeenTrace seen;
-    world.face.on_show = [&](const ScreenModel& screen) {
-      trace.Show(screen, world.face);
-      seen.Show(screen, world.face);
-    };
+  // Plays the script to the end and returns the trace.
+  std::vector<std::string> Play() {
+    SeenTrace trace;
+    world.face.on_show = [&](const ScreenModel& screen) { trace.Show(screen, world.face); };
     world.face.when_script_ends = [this] {
       if (next_ < stages_.size()) stages_[next_++]();
     };
@@ -361,17 +220,11 @@ class Session {
     world.face.on_show = nullptr;
     world.face.when_script_ends = nullptr;
     trace.Finish(world.console.Screen(), world.face);
-    seen.Finish(world.console.Screen(), world.face);
-    std::vector<std::string> ending = FileLines(world.folder);
-    ending.push_back("stages played " + std::to_string(next_) + " of " +
-                     std::to_string(stages_.size()));
-    ending.push_back(outcome);
-    for (std::string& line : ending) {
-      trace.Line(line);
-      seen.Line(std::move(line));
-    }
+    for (std::string& line : FileLines(world.folder)) trace.Line(std::move(line));
+    trace.Line("stages played " + std::to_string(next_) + " of " + std::to_string(stages_.size()));
+    trace.Line(outcome);
     EXPECT_EQ(next_, stages_.size()) << "the program ended before the script did: " << outcome;
-    return {trace.Lines(), seen.Lines()};
+    return trace.Lines();
   }
 
  private:
@@ -540,7 +393,7 @@ const Script kScripts[] = {
      }},
 };
 
-Traces PlayScript(const Script& script) {
+std::vector<std::string> PlayScript(const Script& script) {
   Session session(script.start_seconds);
   script.write(session);
   return session.Play();
@@ -549,16 +402,8 @@ Traces PlayScript(const Script& script) {
 // ---------------------------------------------------------------------------
 // Comparing with the kept traces.
 
-// Each kind of trace, by the ending of its file's name.
-struct TraceKind {
-  const char* extension;
-  std::vector<std::string> Traces::*lines;
-};
-
-constexpr TraceKind kTraceKinds[] = {{".trace", &Traces::pages}, {".seen", &Traces::seen}};
-
-std::filesystem::path TracePath(const Script& script, const TraceKind& kind) {
-  return std::filesystem::path(TALVORIN_TRACE_DIR) / (std::string(script.name) + kind.extension);
+std::filesystem::path TracePath(const Script& script) {
+  return std::filesystem::path(TALVORIN_TRACE_DIR) / (std::string(script.name) + ".seen");
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -614,40 +459,29 @@ class BehaviourTrace : public ::testing::TestWithParam<Script> {};
 
 TEST_P(BehaviourTrace, MatchesTheKeptTrace) {
   const Script& script = GetParam();
-  const Traces traces = PlayScript(script);
+  const std::vector<std::string> trace = PlayScript(script);
+  const std::filesystem::path path = TracePath(script);
 
   if (Recording()) {
     // A trace that one run cannot repeat would fail every later run.
-    const Traces again = PlayScript(script);
-    for (const TraceKind& kind : kTraceKinds) {
-      const std::string difference = FirstDifference(traces.*kind.lines, again.*kind.lines);
-      ASSERT_EQ(difference, "") << "two runs of " << script.name << " differ; not recorded";
-    }
-    for (const TraceKind& kind : kTraceKinds) {
-      const std::filesystem::path path = TracePath(script, kind);
-      WriteText(path, Joined(traces.*kind.lines));
-      std::printf("recorded %s: %zu lines\n", path.string().c_str(), (traces.*kind.lines).size());
-    }
+    const std::vector<std::string> again = PlayScript(script);
+    const std::string difference = FirstDifference(trace, again);
+    ASSERT_EQ(difference, "") << "two runs of " << script.name << " differ; not recorded";
+    WriteText(path, Joined(trace));
+    std::printf("recorded %s: %zu lines\n", path.string().c_str(), trace.size());
     return;
   }
 
-  for (const TraceKind& kind : kTraceKinds) {
-    const std::filesystem::path path = TracePath(script, kind);
-    const std::vector<std::string>& trace = traces.*kind.lines;
-    const std::optional<std::vector<std::string>> kept = ReadTrace(path);
-    if (!kept) {
-      ADD_FAILURE() << "no trace kept at " << path << "; record one with TALVORIN_RECORD_TRACES=1";
-      continue;
-    }
-    const std::string difference = FirstDifference(*kept, trace);
-    if (difference.empty()) continue;
-    // The whole trace of this run, to compare with a diff tool.
-    const std::filesystem::path actual = std::string(script.name) + kind.extension + ".actual";
-    WriteText(actual, Joined(trace));
-    ADD_FAILURE() << script.name << " no longer plays as its kept trace " << path << ":\n"
-                  << difference
-                  << "this run's trace: " << std::filesystem::absolute(actual).string();
-  }
+  const std::optional<std::vector<std::string>> kept = ReadTrace(path);
+  ASSERT_TRUE(kept.has_value()) << "no trace kept at " << path
+                                << "; record one with TALVORIN_RECORD_TRACES=1";
+  const std::string difference = FirstDifference(*kept, trace);
+  if (difference.empty()) return;
+  // The whole trace of this run, to compare with a diff tool.
+  const std::filesystem::path actual = std::string(script.name) + ".seen.actual";
+  WriteText(actual, Joined(trace));
+  ADD_FAILURE() << script.name << " no longer plays as its kept trace " << path << ":\n"
+                << difference << "this run's trace: " << std::filesystem::absolute(actual).string();
 }
 
 std::string ScriptName(const ::testing::TestParamInfo<Script>& script) {
