@@ -784,6 +784,31 @@ ChildOutcome RunInChild(const std::function<void(ChildReport&)>& scenario,
   return outcome;
 }
 
+// Checks that a scenario run in a child exited by itself, cleanly, with no
+// failed check and at its end; records its properties under `key`.
+void ExpectChildRanToItsEnd(const ChildOutcome& outcome, const std::string& key) {
+  std::string reported;
+  for (const std::string& line : outcome.lines) reported += line + "\n";
+  if (!outcome.exited) {
+    ADD_FAILURE() << "the child did not exit within 20 s; it reported:\n" << reported;
+    return;
+  }
+  EXPECT_EQ(outcome.status, 0) << "the child's exit status (the sanitizers report on stderr)";
+  bool ended = false;
+  for (const std::string& line : outcome.lines) {
+    EXPECT_NE(line.rfind("fail ", 0), 0u) << line;
+    if (line == "end") ended = true;
+    if (line.rfind("property ", 0) == 0) {
+      std::istringstream words(line.substr(9));
+      std::string name;
+      std::string value;
+      words >> name >> value;
+      ::testing::Test::RecordProperty(key + "_" + name, value);
+    }
+  }
+  EXPECT_TRUE(ended) << "the scenario did not run to its end";
+}
+
 // A FIFO for the disk driver to write to, removed at the end.
 struct Fifo {
   explicit Fifo(const std::string& name) : path(TempPath(name + ".fifo")) {
@@ -885,26 +910,74 @@ TEST(SpeakerOnABlockingDevice, OpeningAndClosingReturnAndTheTonesKeepTheirTime) 
                       "the threads left behind did not finish once the FIFO was read");
       }
     });
-    std::string reported;
-    for (const std::string& line : outcome.lines) reported += line + "\n";
-    if (!outcome.exited) {
-      ADD_FAILURE() << "the child did not exit within 20 s; it reported:\n" << reported;
-      continue;
-    }
-    EXPECT_EQ(outcome.status, 0) << "the child's exit status (the sanitizers report on stderr)";
-    bool ended = false;
-    for (const std::string& line : outcome.lines) {
-      EXPECT_NE(line.rfind("fail ", 0), 0u) << line;
-      if (line == "end") ended = true;
-      if (line.rfind("property ", 0) == 0) {
-        std::istringstream words(line.substr(9));
-        std::string name;
-        std::string value;
-        words >> name >> value;
-        RecordProperty(std::string(test.key) + "_" + name, value);
+    ExpectChildRanToItsEnd(outcome, test.key);
+  }
+}
+
+TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTonesOnTime) {
+  enum class Breaks {
+    kDriver,  // SDL has no such driver any more
+    kReader,  // the FIFO's reader has gone: opening it blocks until one comes
+  };
+  const struct {
+    const char* name;
+    const char* key;  // for the recorded figures
+    Breaks breaks;
+  } kCases[] = {
+      {"a driver gone after the close", "driver_gone", Breaks::kDriver},
+      {"a FIFO whose reader left after the close, and comes back later", "reader_gone",
+       Breaks::kReader},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    Fifo fifo("reopening");
+    ASSERT_TRUE(fifo.created);
+    const ChildOutcome outcome = RunInChild([&](ChildReport& report) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", fifo.path.c_str(), 1);
+      // Nothing reads the FIFO, which holds far more than the few buffers
+      // sent to it here.
+      report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading");
+      const int threads_before = ThreadCount();
+      HookLog log;
+      auto speaker = std::make_unique<Speaker>(log.Hooks());
+      report.Expect(speaker->Audible(), "the device did not open");
+      speaker->Tone(440, 1);
+      report.Expect(PollFor([&speaker] { return speaker->Resting(); }),
+                    "the device was not closed after the silence");
+      if (test.breaks == Breaks::kDriver) {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+      } else {
+        close(fifo.reader);
+        fifo.reader = -1;
       }
-    }
-    EXPECT_TRUE(ended) << "the scenario did not run to its end";
+      const Clock::time_point start = Clock::now();
+      speaker->Tone(440, 2);
+      report.Property("seconds_to_give_up", Seconds(Clock::now() - start));
+      report.Expect(!speaker->Audible(), "a device that did not open again was not given up");
+      speaker->Tone(660, 2);
+      report.Expect(Seconds(Clock::now() - start) >= 2 / kTicksPerSecond,
+                    "a tone in silence returned before the one before it had ended");
+      speaker->Beep();
+      report.Expect(log.bells == 1, "the beep did not ring the bell");
+      report.Expect(log.bells == 1 && Seconds(log.bell_times[0] - start) >= 4 / kTicksPerSecond,
+                    "the bell rang before the tones had ended");
+      speaker->Drain(5);
+      report.Expect(Seconds(Clock::now() - start) >= 4 / kTicksPerSecond + 0.25,
+                    "the beep did not last a quarter second");
+      report.Expect(log.heard.Count() == 1, "the device was sent samples after the close");
+      const Clock::time_point destroying = Clock::now();
+      speaker.reset();
+      report.Property("seconds_to_destroy", Seconds(Clock::now() - destroying));
+      // The opening left behind gets its device once a reader comes, and
+      // closes it without touching the speaker it no longer belongs to.
+      if (test.breaks == Breaks::kReader) {
+        report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading again");
+      }
+      report.Expect(PollFor([threads_before] { return ThreadCount() == threads_before; }),
+                    "the speaker's threads did not all finish");
+    });
+    ExpectChildRanToItsEnd(outcome, test.key);
   }
 }
 
