@@ -418,9 +418,14 @@ struct Speaker::Impl {
         [opening] { CloseWithPatience(opening); }, kOpenPatience);
     if (errand != Errand::kDone || opening->device == 0) return false;
     const Clock::duration took = Clock::now() - start;
-    std::lock_guard<std::mutex> lock(opening->lock);
-    opening->state = DeviceState::kOpen;
-    opening->linger = took <= kQuickOpen ? Clock::duration(kLinger) : Clock::duration(kSlowLinger);
+    {
+      std::lock_guard<std::mutex> lock(opening->lock);
+      opening->state = DeviceState::kOpen;
+      opening->linger =
+          took <= kQuickOpen ? Clock::duration(kLinger) : Clock::duration(kSlowLinger);
+    }
+    // The callback may have come to rest before the device counted as open.
+    opening->watch.notify_all();
     return true;
   }
 

@@ -914,6 +914,35 @@ TEST(SpeakerOnABlockingDevice, OpeningAndClosingReturnAndTheTonesKeepTheirTime) 
   }
 }
 
+TEST(SpeakerOnABlockingDevice, ADeviceSlowToOpenStaysOpenAfterASilence) {
+  // The disk driver's open of a FIFO returns once a reader comes: here a
+  // good deal later than a tone may start after the game asks for it.
+  Fifo fifo("slow");
+  ASSERT_TRUE(fifo.created);
+  ScopedEnvironment environment;
+  environment.Set("SDL_AUDIODRIVER", "disk");
+  environment.Set("SDL_DISKAUDIOFILE", fifo.path.string());
+  std::thread reader([&fifo] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Nothing reads the FIFO, which holds far more than the few buffers
+    // sent to it here.
+    fifo.OpenReader();
+  });
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  reader.join();
+  ASSERT_TRUE(speaker.Audible());
+  speaker.Tone(440, 1);
+  speaker.Drain(5);
+  // Well past the wait after which a device quick to open is closed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(speaker.Resting()) << "a device slow to open was closed soon after a silence";
+  EXPECT_TRUE(speaker.Audible());
+  speaker.Tone(660, 1);
+  speaker.Drain(5);
+  EXPECT_EQ(log.heard.Count(), 1) << "the device was opened again";
+}
+
 TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTonesOnTime) {
   enum class Breaks {
     kDriver,  // SDL has no such driver any more
