@@ -552,11 +552,15 @@ TEST(SpeakerOnADevice, AClosedDeviceLeavesNoThreadAwake) {
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> environment;
+    const char* open_thread;  // a thread of SDL's that runs while the device is open
   } kCases[] = {
-      {"SDL's dummy driver", {{"SDL_AUDIODRIVER", "dummy"}}},
-      {"SDL's disk driver", {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk_file}}},
+      {"SDL's dummy driver", {{"SDL_AUDIODRIVER", "dummy"}}, "SDLAudioP"},
+      {"SDL's disk driver",
+       {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk_file}},
+       "SDLAudioP"},
       {"SDL's ALSA driver on ALSA's null device",
-       {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", alsa_config}}},
+       {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", alsa_config}},
+       "SDLHotplugALSA"},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
@@ -568,7 +572,13 @@ TEST(SpeakerOnADevice, AClosedDeviceLeavesNoThreadAwake) {
       ADD_FAILURE() << "the device did not open";
       continue;
     }
-    speaker.Tone(440, 2);
+    // A thread takes its name once it first runs, which on a busy machine
+    // may be a while after it was started.
+    speaker.Tone(440, 18);
+    EXPECT_TRUE(PollFor([&test] {
+      return SdlAudioThreads().find(test.open_thread) != std::string::npos;
+    })) << "the driver's threads, the device open: "
+        << SdlAudioThreads();
     speaker.Drain(5);
     if (!PollFor([&speaker] { return speaker.Resting(); })) {
       ADD_FAILURE() << "the device was not closed after the silence";
