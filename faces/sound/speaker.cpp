@@ -58,9 +58,6 @@ constexpr int kTailBuffers = 2;
 constexpr auto kQuickOpen = std::chrono::milliseconds(25);
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr auto kSlowLinger = std::chrono::seconds(60);
-// How long the game waits for the keeper to finish a close it has begun:
-// the close's own patience, and the time to start its thread.
-constexpr auto kKeeperPatience = 2 * kClosePatience;
 
 // Points fd 2 at /dev/null while alive: the sound libraries print to stderr
 // while devices open and close, and that must not reach the game's screen.
@@ -96,7 +93,6 @@ enum class DeviceState {
   kOpen,     // playing, or its callback asleep until the next tone
   kClosing,  // the keeper is closing it after a silence
   kClosed,   // closed, and SDL's audio quit, until the next tone
-  kLost,     // the keeper's close did not finish in time and was left behind
 };
 
 // What the game thread, SDL's audio thread, the keeper and the threads that
@@ -320,22 +316,41 @@ void ReleaseStuckWrites() {
 
 // Closes the device on a thread of its own and waits a fraction of a second
 // for it; a close still not done then is left to its thread, and the process
-// exit ends it. Returns whether the close was done.
-bool CloseWithPatience(const std::shared_ptr<Shared>& shared) {
+// exit ends it.
+void CloseWithPatience(const std::shared_ptr<Shared>& shared) {
   QuietStderr quiet;
   switch (RunWithPatience(
       "SpeakerClose", [shared] { CloseDevice(*shared); }, {}, kClosePatience)) {
     case Errand::kDone:
-      return true;
+      return;
     case Errand::kLeftBehind:
       ReleaseStuckWrites();
-      return false;
+      return;
     case Errand::kNoThread:
       // SDL's audio thread must not outlive the state it calls into.
       CloseDevice(*shared);
-      return true;
+      return;
   }
-  return false;
+}
+
+// Closes the device for a rest on a thread of its own, which marks the
+// device closed once it is done. Nobody waits for it but the game's next
+// tone, so a close that takes longer than its patience goes on by itself.
+Errand CloseForRest(const std::shared_ptr<Shared>& shared) {
+  QuietStderr quiet;
+  const Errand errand = RunWithPatience(
+      "SpeakerClose",
+      [shared] {
+        CloseDevice(*shared);
+        {
+          std::lock_guard<std::mutex> lock(shared->lock);
+          shared->state = DeviceState::kClosed;
+        }
+        shared->watch.notify_all();
+      },
+      {}, kClosePatience);
+  if (errand == Errand::kLeftBehind) ReleaseStuckWrites();
+  return errand;
 }
 
 // The keeper's thread: closes the device once its callback has rested for
@@ -359,10 +374,14 @@ int KeepDevice(void* data) {
     }
     shared->state = DeviceState::kClosing;
     lock.unlock();
-    const bool closed = CloseWithPatience(shared);
+    const Errand errand = CloseForRest(shared);
     lock.lock();
-    shared->state = closed ? DeviceState::kClosed : DeviceState::kLost;
-    shared->watch.notify_all();
+    if (errand == Errand::kNoThread) {
+      // Without a thread for the close the device stays open, as it does
+      // without a keeper.
+      shared->state = DeviceState::kOpen;
+      break;
+    }
   }
   return 0;
 }
@@ -442,34 +461,34 @@ struct Speaker::Impl {
     if (keeper == nullptr) delete handle;
   }
 
-  // Releases the keeper and returns the device's state once the keeper has
-  // gone; a keeper still closing after its patience is left to finish.
+  // Releases the keeper, which never waits longer than a close's patience,
+  // and returns the device's state once the keeper has gone.
   DeviceState StopKeeper() {
-    bool settled = false;
-    DeviceState state = DeviceState::kOpen;
     {
-      std::unique_lock<std::mutex> lock(shared->lock);
+      std::lock_guard<std::mutex> lock(shared->lock);
       shared->released = true;
-      shared->watch.notify_all();
-      settled = shared->watch.wait_for(lock, kKeeperPatience,
-                                       [this] { return shared->state != DeviceState::kClosing; });
-      state = shared->state;
     }
-    if (keeper != nullptr) {
-      if (settled) {
-        SDL_WaitThread(keeper, nullptr);
-      } else {
-        SDL_DetachThread(keeper);
-      }
-      keeper = nullptr;
-    }
-    return state;
+    shared->watch.notify_all();
+    if (keeper != nullptr) SDL_WaitThread(keeper, nullptr);
+    keeper = nullptr;
+    std::lock_guard<std::mutex> lock(shared->lock);
+    return shared->state;
+  }
+
+  // Waits, a close's patience at most, for a close the keeper has begun;
+  // returns the device's state then.
+  DeviceState AwaitClose() {
+    std::unique_lock<std::mutex> lock(shared->lock);
+    shared->watch.wait_for(lock, kClosePatience,
+                           [this] { return shared->state != DeviceState::kClosing; });
+    return shared->state;
   }
 
   // Gives the device up after a reopen or a close that failed: the speaker
   // is silent from now on, as when the device does not open at the start.
   void LoseDevice() {
-    StopKeeper();
+    // A close still under way may be stuck writing to its driver.
+    if (StopKeeper() == DeviceState::kClosing) ReleaseStuckWrites();
     mode = Mode::kSilent;
     shared = nullptr;
   }
@@ -478,13 +497,7 @@ struct Speaker::Impl {
   // has begun, and opens the device again after a close. Returns false, the
   // speaker silent, when the device is lost.
   bool Awaken() {
-    DeviceState state = DeviceState::kOpen;
-    {
-      std::unique_lock<std::mutex> lock(shared->lock);
-      shared->watch.wait_for(lock, kKeeperPatience,
-                             [this] { return shared->state != DeviceState::kClosing; });
-      state = shared->state;
-    }
+    const DeviceState state = AwaitClose();
     if (state == DeviceState::kOpen || (state == DeviceState::kClosed && OpenShared())) return true;
     LoseDevice();
     return false;
@@ -589,7 +602,11 @@ struct Speaker::Impl {
   void Shut() {
     mode = Mode::kSilent;
     if (!shared) return;
-    if (StopKeeper() == DeviceState::kOpen) CloseWithPatience(shared);
+    DeviceState state = StopKeeper();
+    if (state == DeviceState::kClosing) state = AwaitClose();
+    if (state == DeviceState::kOpen) CloseWithPatience(shared);
+    // A close still under way may be stuck writing to its driver.
+    if (state == DeviceState::kClosing) ReleaseStuckWrites();
     shared = nullptr;
   }
 };

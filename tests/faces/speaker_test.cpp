@@ -397,15 +397,18 @@ TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
   const std::vector<float> samples = disk.Samples();
   const RunErrors errors = ExpectGaplessRun(samples, steps, ends);
   // The hook, which the tests of a device opened again rely on, hears what
-  // the device was sent; the device may be sent silence of its own as it
-  // closes.
+  // the device was sent, from the first sound on. The device may also be
+  // sent silence of its own: while it starts paused, and as it closes.
   const std::vector<float> heard = log.heard.Of(1);
   EXPECT_EQ(log.heard.Count(), 1);
-  ASSERT_LE(heard.size(), samples.size());
-  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), samples.begin()))
+  const auto sounding = [](float sample) { return sample != 0; };
+  const auto heard_sound = std::find_if(heard.begin(), heard.end(), sounding);
+  const auto sent_sound = std::find_if(samples.begin(), samples.end(), sounding);
+  ASSERT_LE(heard.end() - heard_sound, samples.end() - sent_sound);
+  EXPECT_TRUE(std::equal(heard_sound, heard.end(), sent_sound))
       << "the hook heard other samples than the device was sent";
-  EXPECT_TRUE(std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(heard.size()),
-                          samples.end(), [](float sample) { return sample == 0; }))
+  EXPECT_TRUE(std::all_of(sent_sound + (heard.end() - heard_sound), samples.end(),
+                          [](float sample) { return sample == 0; }))
       << "the device was sent sound the hook did not hear";
   RecordProperty("worst_frequency_error_percent", std::to_string(100 * errors.worst_frequency));
   RecordProperty("worst_length_error_samples", std::to_string(errors.worst_length));
@@ -953,10 +956,11 @@ TEST(SpeakerOnABlockingDevice, ADeviceSlowToOpenStaysOpenAfterASilence) {
   EXPECT_EQ(log.heard.Count(), 1) << "the device was opened again";
 }
 
-TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTonesOnTime) {
+TEST(SpeakerOnABlockingDevice, AClosingOrReopeningThatFailsOrBlocksGoesSilentWithTheTonesOnTime) {
   enum class Breaks {
     kDriver,  // SDL has no such driver any more
     kReader,  // the FIFO's reader has gone: opening it blocks until one comes
+    kClose,   // the FIFO fills while the device rests: closing it blocks writing
   };
   const struct {
     const char* name;
@@ -966,6 +970,7 @@ TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTones
       {"a driver gone after the close", "driver_gone", Breaks::kDriver},
       {"a FIFO whose reader left after the close, and comes back later", "reader_gone",
        Breaks::kReader},
+      {"a FIFO filled while the device rests, and read later", "full_at_close", Breaks::kClose},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
@@ -982,11 +987,24 @@ TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTones
       auto speaker = std::make_unique<Speaker>(log.Hooks());
       report.Expect(speaker->Audible(), "the device did not open");
       speaker->Tone(440, 1);
-      report.Expect(PollFor([&speaker] { return speaker->Resting(); }),
-                    "the device was not closed after the silence");
+      if (test.breaks == Breaks::kClose) {
+        // The device's callback sleeps once the tail has been written; the
+        // buffer of silence it gives back as the device closes then finds
+        // the FIFO full.
+        speaker->Drain(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        report.Expect(!AThreadIsWriting(fifo.path), "the device blocked before it rested");
+        report.Expect(fifo.Fill(), "the FIFO could not be filled");
+        report.Expect(PollFor([&fifo] { return AThreadIsWriting(fifo.path); }),
+                      "the device's close never blocked writing to the full FIFO");
+        report.Expect(!speaker->Resting(), "a close that blocked counted as done");
+      } else {
+        report.Expect(PollFor([&speaker] { return speaker->Resting(); }),
+                      "the device was not closed after the silence");
+      }
       if (test.breaks == Breaks::kDriver) {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-      } else {
+      } else if (test.breaks == Breaks::kReader) {
         close(fifo.reader);
         fifo.reader = -1;
       }
@@ -1009,12 +1027,19 @@ TEST(SpeakerOnABlockingDevice, AReopeningThatFailsOrBlocksGoesSilentWithTheTones
       speaker.reset();
       report.Property("seconds_to_destroy", Seconds(Clock::now() - destroying));
       // The opening left behind gets its device once a reader comes, and
-      // closes it without touching the speaker it no longer belongs to.
+      // closes it without touching the speaker it no longer belongs to; the
+      // close left behind finishes once the FIFO is read.
       if (test.breaks == Breaks::kReader) {
         report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading again");
       }
-      report.Expect(PollFor([threads_before] { return ThreadCount() == threads_before; }),
-                    "the speaker's threads did not all finish");
+      report.Expect(
+          PollFor([&fifo, threads_before] {
+            std::vector<char> block(4096);
+            while (fifo.reader >= 0 && read(fifo.reader, block.data(), block.size()) > 0) {
+            }
+            return ThreadCount() == threads_before;
+          }),
+          "the speaker's threads did not all finish");
     });
     ExpectChildRanToItsEnd(outcome, test.key);
   }
