@@ -4,10 +4,10 @@
 // opened and closed on threads of their own, so that a driver that never
 // comes back costs the game at most a fraction of a second. While nothing is
 // queued the device's callback sleeps, and a keeper thread closes the device
-// and quits SDL's audio a short while later: SDL's device thread, and the
-// hotplug thread of its ALSA driver, wake by themselves for as long as they
-// run, and an idle game is to cost nothing for its sound. The next tone opens
-// the device again.
+// and quits SDL's audio a short while later: for as long as SDL's audio runs,
+// its ALSA driver watches for cards on a thread that wakes ten times a
+// second, and a sound server's driver has threads of its own, while an idle
+// game is to cost nothing for its sound. The next tone opens the device again.
 #include "faces/sound/speaker.h"
 
 #include <SDL.h>
