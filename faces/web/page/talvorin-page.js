@@ -94,6 +94,8 @@
   let resumeAskedMs = null;
   let resumes = 0;
   let restTimer = null;
+  // A rest's suspension under way: the context still says it runs.
+  let suspending = false;
 
   function startSound() {
     try {
@@ -125,7 +127,7 @@
       lastTone = null;
       return;
     }
-    if (audio.state === 'running' && resumeAskedMs === null) {
+    if (audio.state === 'running' && !suspending && resumeAskedMs === null) {
       giveTone(frequency, startMs, endMs);
       return;
     }
@@ -209,7 +211,7 @@
 
   function rest() {
     restTimer = null;
-    if (!audio || audio.state !== 'running' || resumeAskedMs !== null) return;
+    if (!audio || audio.state !== 'running' || suspending || resumeAskedMs !== null) return;
     if (lastTone !== null && lastTone.end > audio.currentTime) {
       restLater();
       return;
@@ -222,7 +224,11 @@
       loudness = null;
     }
     lastTone = null;
-    audio.suspend().catch(() => {});
+    suspending = true;
+    const suspended = () => {
+      suspending = false;
+    };
+    audio.suspend().then(suspended, suspended);
   }
 
   function silence() {
