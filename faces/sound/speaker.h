@@ -18,9 +18,9 @@ class Speaker {
     std::function<void()> while_waiting;
     // Sees every buffer of samples the tones make, as it goes to the device,
     // with the number of the device's opening it goes to (1 for the first).
-    // Called on SDL's audio thread, which it must not keep; for the tests,
-    // which cannot read a device that is closed and opened again from one
-    // place.
+    // Called on SDL's audio thread, which it must not keep; for the tests
+    // and the bench, which cannot read a device that is closed and opened
+    // again from one place.
     std::function<void(int opening, const float* samples, std::size_t count)> heard;
   };
 
