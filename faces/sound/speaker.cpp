@@ -2,9 +2,12 @@
 // tone ahead of the sound, and the same timing on the steady clock in silence
 // when no device can be had or the device stops taking samples. The device is
 // opened and closed on threads of their own, so that a driver that never
-// comes back costs the game at most a fraction of a second; and the device
-// rests while nothing is queued, so that an idle game costs no more with
-// sound than without.
+// comes back costs the game at most a fraction of a second. While nothing is
+// queued the device's callback sleeps, and a keeper thread closes the device
+// and quits SDL's audio a short while later: for as long as SDL's audio runs,
+// its ALSA driver watches for cards on a thread that wakes ten times a
+// second, and a sound server's driver has threads of its own, while an idle
+// game is to cost nothing for its sound. The next tone opens the device again.
 #include "faces/sound/speaker.h"
 
 #include <SDL.h>
@@ -47,6 +50,14 @@ constexpr auto kClosePatience = std::chrono::milliseconds(400);
 constexpr double kFinalDrainSeconds = 2.0;
 // Buffers rendered after the last tone before the sound has left the device.
 constexpr int kTailBuffers = 2;
+// How long the device stays open after the last sound has left, for tones
+// that follow one another closely. A device that opens quickly enough for
+// the next tone to start within a clock tick is closed after the short
+// wait; one slower to open keeps the game's run of moves from starting each
+// tone late, and is closed only once the game has been quiet for a while.
+constexpr auto kQuickOpen = std::chrono::milliseconds(25);
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr auto kSlowLinger = std::chrono::seconds(60);
 
 // Points fd 2 at /dev/null while alive: the sound libraries print to stderr
 // while devices open and close, and that must not reach the game's screen.
@@ -78,20 +89,37 @@ std::mutex& SdlAudioMutex() {
   return *mutex;
 }
 
-// What the game thread, SDL's audio thread and the threads that open and close
-// the device share. It is held by shared ownership: a thread left behind in a
-// driver keeps it alive for as long as it or SDL's audio thread may use it.
+enum class DeviceState {
+  kOpen,     // playing, or its callback asleep until the next tone
+  kClosing,  // the keeper is closing it after a silence
+  kClosed,   // closed, and SDL's audio quit, until the next tone
+};
+
+// What the game thread, SDL's audio thread, the keeper and the threads that
+// open and close the device share. It is held by shared ownership: a thread
+// left behind in a driver keeps it alive for as long as it or SDL's audio
+// thread may use it. The synth lives as long, so that the tones' serial
+// numbers and the rounding of their lengths run on across openings.
 struct Shared {
   std::mutex lock;
-  // Signalled when a tone is queued or the device is closing.
+  // For the callback: signalled when a tone is queued or the device is closing.
   std::condition_variable wake;
+  // For the keeper, and for the game waiting on it: signalled when the
+  // callback begins or ends a rest, a close is done or the keeper is released.
+  std::condition_variable watch;
   // Guarded by `lock` once the device plays.
   ToneSynth synth;
-  bool closing = false;
+  bool closing = false;  // the callback renders nothing more for this opening
   bool resting = false;  // the callback sleeps until a tone is queued
+  Clock::time_point rested_at{};
   // Samples rendered after the queue ran out before the callback rests; the
   // same tail Drain waits for.
   int64_t tail_samples = 0;
+  DeviceState state = DeviceState::kClosed;
+  Clock::duration linger{};  // from the start of a rest to the keeper's close
+  bool released = false;     // the keeper is to end
+  int opening = 0;           // openings so far
+  std::function<void(int, const float*, std::size_t)> heard;
 
   // Written by the opening thread before it reports back, read after.
   bool audio_started = false;  // SDL's audio subsystem is ours to quit
@@ -107,21 +135,45 @@ bool NothingToPlay(const Shared& shared) {
          synth.rendered - synth.emptied_at >= shared.tail_samples;
 }
 
+// A new opening's synth: the same one at the same rate, else a fresh one
+// that goes on with the counts, so that the serial numbers run on and a
+// device opened for a tone starts with the tone rather than with a tail.
+// A device is closed only once its queue has run out, so no tone is lost.
+void FitSynth(ToneSynth& synth, int sample_rate) {
+  if (synth.sample_rate == sample_rate) return;
+  ToneSynth fresh = MakeToneSynth(sample_rate);
+  fresh.queued_count = synth.queued_count;
+  fresh.finished_count = synth.finished_count;
+  fresh.rendered = synth.rendered;
+  fresh.emptied_at = synth.emptied_at;
+  synth = std::move(fresh);
+}
+
 // Runs on SDL's audio thread. Once the queue has run out and its tail has
-// left, the callback sleeps until the next tone: the device rests. (SDL 2
-// goes on waking a paused device's thread for every buffer, so pausing it
-// would not let an idle game sleep.) SDL holds the device's own lock
-// meanwhile, so a close wakes the callback before it calls SDL.
+// left, the callback sleeps until the next tone, and the keeper closes the
+// device if none comes soon. (SDL 2 goes on waking a paused device's thread
+// for every buffer, so pausing it would not let an idle game sleep.) SDL
+// holds the device's own lock meanwhile, so a close wakes the callback
+// before it calls SDL; what it renders then is never heard, so it takes
+// nothing from the queue.
 void FillAudio(void* userdata, Uint8* stream, int length) {
   Shared& shared = *static_cast<Shared*>(userdata);
   std::unique_lock<std::mutex> lock(shared.lock);
   if (!shared.closing && NothingToPlay(shared)) {
     shared.resting = true;
+    shared.rested_at = Clock::now();
+    shared.watch.notify_all();
     shared.wake.wait(lock, [&shared] { return shared.closing || !NothingToPlay(shared); });
     shared.resting = false;
   }
-  RenderSamples(shared.synth, reinterpret_cast<float*>(stream),
-                static_cast<std::size_t>(length) / sizeof(float));
+  if (shared.closing) {
+    std::fill(stream, stream + length, Uint8{0});
+    return;
+  }
+  float* samples = reinterpret_cast<float*>(stream);
+  const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
+  RenderSamples(shared.synth, samples, count);
+  if (shared.heard) shared.heard(shared.opening, samples, count);
 }
 
 // Starts SDL's audio and opens the default device, playing. Runs on a thread
@@ -151,8 +203,11 @@ void OpenDevice(Shared& shared) {
   {
     // The device starts paused, so the callback cannot see the synth yet.
     std::lock_guard<std::mutex> lock(shared.lock);
-    shared.synth = MakeToneSynth(obtained.freq);
+    FitSynth(shared.synth, obtained.freq);
     shared.tail_samples = static_cast<int64_t>(kTailBuffers) * obtained.samples;
+    shared.closing = false;
+    shared.resting = false;
+    ++shared.opening;
   }
   SDL_PauseAudioDevice(shared.device, 0);
 }
@@ -278,6 +333,59 @@ void CloseWithPatience(const std::shared_ptr<Shared>& shared) {
   }
 }
 
+// Closes the device for a rest on a thread of its own, which marks the
+// device closed once it is done. Nobody waits for it but the game's next
+// tone, so a close that takes longer than its patience goes on by itself.
+Errand CloseForRest(const std::shared_ptr<Shared>& shared) {
+  QuietStderr quiet;
+  const Errand errand = RunWithPatience(
+      "SpeakerClose",
+      [shared] {
+        CloseDevice(*shared);
+        {
+          std::lock_guard<std::mutex> lock(shared->lock);
+          shared->state = DeviceState::kClosed;
+        }
+        shared->watch.notify_all();
+      },
+      {}, kClosePatience);
+  if (errand == Errand::kLeftBehind) ReleaseStuckWrites();
+  return errand;
+}
+
+// The keeper's thread: closes the device once its callback has rested for
+// the linger with nothing queued, then sleeps until the device is opened and
+// rests again. It has no timer of its own: it wakes when a rest begins,
+// when the linger is over, and when it is released.
+int KeepDevice(void* data) {
+  const auto handle = static_cast<std::shared_ptr<Shared>*>(data);
+  const std::shared_ptr<Shared> shared = std::move(*handle);
+  delete handle;
+  std::unique_lock<std::mutex> lock(shared->lock);
+  while (!shared->released) {
+    if (shared->state != DeviceState::kOpen || !shared->resting || !NothingToPlay(*shared)) {
+      shared->watch.wait(lock);
+      continue;
+    }
+    const Clock::time_point due = shared->rested_at + shared->linger;
+    if (Clock::now() < due) {
+      shared->watch.wait_until(lock, due);
+      continue;
+    }
+    shared->state = DeviceState::kClosing;
+    lock.unlock();
+    const Errand errand = CloseForRest(shared);
+    lock.lock();
+    if (errand == Errand::kNoThread) {
+      // Without a thread for the close the device stays open, as it does
+      // without a keeper.
+      shared->state = DeviceState::kOpen;
+      break;
+    }
+  }
+  return 0;
+}
+
 Clock::duration SecondsToDuration(double seconds) {
   return std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
 }
@@ -294,7 +402,7 @@ double TicksToSeconds(float ticks) {
 struct Speaker::Impl {
   enum class Mode {
     kSilent,   // no device: timing on the steady clock
-    kAudible,  // the device plays the synth's queue
+    kAudible,  // the device plays the synth's queue, or is closed until the next tone
     kStalled,  // the device stopped taking samples; silent, but the device is still open
   };
 
@@ -306,32 +414,106 @@ struct Speaker::Impl {
 
   Hooks hooks;
   Mode mode = Mode::kSilent;
-  // The open device's state; null when there is none (or it was given up
-  // while opening, and the opening thread owns it).
+  // The device's state; null when there is none (or it was given up while
+  // opening, and the opening thread owns it).
   std::shared_ptr<Shared> shared;
+  // The keeper's thread; null when there is none, and then the device stays
+  // open until the end.
+  SDL_Thread* keeper = nullptr;
   // When the last tone scheduled in silence ends.
   Clock::time_point schedule_end{};
 
-  void Open() {
+  // Opens the device of `shared`, the first time or again; false when it did
+  // not open in time. How long it took sets how long the device stays open
+  // after the next silence.
+  bool OpenShared() {
     QuietStderr quiet;
-    auto opening = std::make_shared<Shared>();
+    const std::shared_ptr<Shared> opening = shared;
+    const Clock::time_point start = Clock::now();
     // Without a thread of its own the device is not worth the risk of a
     // driver that blocks: the game stays silent.
     const Errand errand = RunWithPatience(
         "SpeakerOpen", [opening] { OpenDevice(*opening); },
         [opening] { CloseWithPatience(opening); }, kOpenPatience);
-    if (errand != Errand::kDone || opening->device == 0) return;
-    shared = std::move(opening);
+    if (errand != Errand::kDone || opening->device == 0) return false;
+    const Clock::duration took = Clock::now() - start;
+    {
+      std::lock_guard<std::mutex> lock(opening->lock);
+      opening->state = DeviceState::kOpen;
+      opening->linger =
+          took <= kQuickOpen ? Clock::duration(kLinger) : Clock::duration(kSlowLinger);
+    }
+    // The callback may have come to rest before the device counted as open.
+    opening->watch.notify_all();
+    return true;
+  }
+
+  void Open() {
+    shared = std::make_shared<Shared>();
+    shared->heard = hooks.heard;
+    if (!OpenShared()) {
+      shared = nullptr;
+      return;
+    }
     mode = Mode::kAudible;
+    auto* handle = new std::shared_ptr<Shared>(shared);
+    keeper = SDL_CreateThread(KeepDevice, "SpeakerKeeper", handle);
+    if (keeper == nullptr) delete handle;
+  }
+
+  // Releases the keeper, which never waits longer than a close's patience,
+  // and returns the device's state once the keeper has gone.
+  DeviceState StopKeeper() {
+    {
+      std::lock_guard<std::mutex> lock(shared->lock);
+      shared->released = true;
+    }
+    shared->watch.notify_all();
+    if (keeper != nullptr) SDL_WaitThread(keeper, nullptr);
+    keeper = nullptr;
+    std::lock_guard<std::mutex> lock(shared->lock);
+    return shared->state;
+  }
+
+  // Waits, a close's patience at most, for a close the keeper has begun;
+  // returns the device's state then.
+  DeviceState AwaitClose() {
+    std::unique_lock<std::mutex> lock(shared->lock);
+    shared->watch.wait_for(lock, kClosePatience,
+                           [this] { return shared->state != DeviceState::kClosing; });
+    return shared->state;
+  }
+
+  // Gives the device up after a reopen or a close that failed: the speaker
+  // is silent from now on, as when the device does not open at the start.
+  void LoseDevice() {
+    // A close still under way may be stuck writing to its driver.
+    if (StopKeeper() == DeviceState::kClosing) ReleaseStuckWrites();
+    mode = Mode::kSilent;
+    shared = nullptr;
+  }
+
+  // Makes sure the device is open for a tone: waits for a close the keeper
+  // has begun, and opens the device again after a close. Returns false, the
+  // speaker silent, when the device is lost.
+  bool Awaken() {
+    const DeviceState state = AwaitClose();
+    if (state == DeviceState::kOpen || (state == DeviceState::kClosed && OpenShared())) return true;
+    LoseDevice();
+    return false;
   }
 
   int64_t QueueToneForDevice(int frequency, double ticks) {
     int64_t serial = 0;
+    bool was_resting = false;
     {
       std::lock_guard<std::mutex> lock(shared->lock);
       serial = QueueTone(shared->synth, frequency, ticks);
+      was_resting = shared->resting;
     }
     shared->wake.notify_all();
+    // The keeper may be counting the linger of this rest.
+    if (was_resting) shared->watch.notify_all();
     return serial;
   }
 
@@ -398,6 +580,8 @@ struct Speaker::Impl {
         seen_at = now;
       } else if (now - seen_at >= kStallTime) {
         mode = Mode::kStalled;
+        // The stalled device stays open until the end, closed by the game.
+        StopKeeper();
         WaitUntil(MoveQueueToSchedule(serial), limit);
         return;
       }
@@ -417,7 +601,13 @@ struct Speaker::Impl {
   // Closes the device and quits SDL's audio, leaving the speaker silent.
   void Shut() {
     mode = Mode::kSilent;
-    if (shared) CloseWithPatience(std::exchange(shared, nullptr));
+    if (!shared) return;
+    DeviceState state = StopKeeper();
+    if (state == DeviceState::kClosing) state = AwaitClose();
+    if (state == DeviceState::kOpen) CloseWithPatience(shared);
+    // A close still under way may be stuck writing to its driver.
+    if (state == DeviceState::kClosing) ReleaseStuckWrites();
+    shared = nullptr;
   }
 };
 
@@ -439,7 +629,7 @@ Speaker::~Speaker() {
 
 void Speaker::Tone(int frequency, float ticks) {
   Impl& impl = *impl_;
-  if (impl.mode == Impl::Mode::kAudible) {
+  if (impl.mode == Impl::Mode::kAudible && impl.Awaken()) {
     const int64_t serial = impl.QueueToneForDevice(frequency, ticks);
     impl.WaitForSerial(serial, 0, Clock::time_point::max());
     return;
@@ -449,7 +639,7 @@ void Speaker::Tone(int frequency, float ticks) {
 
 void Speaker::Beep() {
   Impl& impl = *impl_;
-  if (impl.mode == Impl::Mode::kAudible) {
+  if (impl.mode == Impl::Mode::kAudible && impl.Awaken()) {
     const int64_t serial = impl.QueueToneForDevice(kBeepFrequency, kBeepTicks);
     impl.WaitForSerial(serial, 0, Clock::time_point::max());
     // The device stalled before the beep could sound.
@@ -497,7 +687,7 @@ bool Speaker::Audible() const {
 bool Speaker::Resting() const {
   if (impl_->mode != Impl::Mode::kAudible) return false;
   std::lock_guard<std::mutex> lock(impl_->shared->lock);
-  return impl_->shared->resting;
+  return impl_->shared->state == DeviceState::kClosed;
 }
 
 }  // namespace talvorin

@@ -2,6 +2,7 @@
 // timing in silence when no audio device can be had or the device stalls.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,12 @@ class Speaker {
     // Called repeatedly while Tone or Drain waits; may throw to abandon the
     // wait (a signal arrived).
     std::function<void()> while_waiting;
+    // Sees every buffer of samples the tones make, as it goes to the device,
+    // with the number of the device's opening it goes to (1 for the first).
+    // Called on SDL's audio thread, which it must not keep; for the tests
+    // and the bench, which cannot read a device that is closed and opened
+    // again from one place.
+    std::function<void(int opening, const float* samples, std::size_t count)> heard;
   };
 
   // Opens the default audio device; one that does not open within a fraction
@@ -28,7 +35,9 @@ class Speaker {
   Speaker& operator=(const Speaker&) = delete;
 
   // Queues a tone of `ticks` clock ticks (18.2 a second, fractions allowed)
-  // and returns once every earlier tone has finished playing.
+  // and returns once every earlier tone has finished playing. After a
+  // silence that closed the device, it opens the device again first; one
+  // that no longer opens leaves the speaker silent, as at the start.
   void Tone(int frequency, float ticks);
   // 800 Hz for a quarter second; the bell in silence, still a quarter second.
   void Beep();
@@ -36,10 +45,11 @@ class Speaker {
   void Drain(double limit_seconds);
   // Closes the device without draining (for an exit on a signal).
   void Close();
+  // Whether tones sound; true too while the device is closed for a rest.
   bool Audible() const;
-  // Whether the device is open but asleep until the next tone: nothing is
-  // queued and the last sound has left, so an idle game costs no more with a
-  // device than without one.
+  // Whether the device is closed, and SDL's audio quit, until the next tone:
+  // a short while after the last sound left, so that an idle game costs
+  // nothing for its sound.
   bool Resting() const;
 
  private:

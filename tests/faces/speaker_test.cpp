@@ -1,6 +1,8 @@
 // Tests of the speaker through SDL: the disk driver's raw output measured for
-// frequency, length and gaps, the device resting while nothing is queued, the
-// silent schedule used when there is no device or the device stalls, and
+// frequency, length and gaps, the device closed after a silence and opened
+// again for the next tone (heard through the speaker's hook, opening by
+// opening, since the disk driver starts its file afresh at every opening),
+// the silent schedule used when there is no device or the device stalls, and
 // devices that block as they open or close (a FIFO nobody reads), run in a
 // child process under a watchdog.
 #include "faces/sound/speaker.h"
@@ -22,7 +24,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -140,12 +144,49 @@ class CapturedStderr {
 
 struct Interrupted {};
 
-// Hooks that count their calls and throw from while_waiting on request.
+// The samples the speaker sent to its device, kept apart for each opening of
+// the device. Written on SDL's audio thread, read on the test's.
+class Openings {
+ public:
+  void Hear(int opening, const float* samples, std::size_t count) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (opening < 1) return;
+    if (openings_.size() < static_cast<std::size_t>(opening)) openings_.resize(opening);
+    openings_[opening - 1].insert(openings_[opening - 1].end(), samples, samples + count);
+  }
+  int Count() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return static_cast<int>(openings_.size());
+  }
+  // The samples of opening `number` (from 1); none if it has not opened.
+  std::vector<float> Of(int number) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (number < 1 || static_cast<std::size_t>(number) > openings_.size()) return {};
+    return openings_[number - 1];
+  }
+  // The samples of every opening from `first` on, one after the other.
+  std::vector<float> From(int first) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<float> all;
+    for (std::size_t index = std::max(first, 1) - 1; index < openings_.size(); ++index) {
+      all.insert(all.end(), openings_[index].begin(), openings_[index].end());
+    }
+    return all;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::vector<float>> openings_;
+};
+
+// Hooks that count their calls, throw from while_waiting on request and keep
+// what the device was sent.
 struct HookLog {
   int bells = 0;
   int waits = 0;
   bool interrupt = false;
   std::vector<Clock::time_point> bell_times;
+  Openings heard;
 
   Speaker::Hooks Hooks() {
     Speaker::Hooks hooks;
@@ -156,6 +197,9 @@ struct HookLog {
     hooks.while_waiting = [this] {
       ++waits;
       if (interrupt) throw Interrupted{};
+    };
+    hooks.heard = [this](int opening, const float* samples, std::size_t count) {
+      heard.Hear(opening, samples, count);
     };
     return hooks;
   }
@@ -189,6 +233,59 @@ double FindChange(const std::vector<float>& samples, int64_t guess, int64_t reac
   const double new_step = to / kRate;
   const double change = (0.5 * half_cycles + a * old_step - b * new_step) / (old_step - new_step);
   return change >= a && change <= b ? change : -1;
+}
+
+struct RunErrors {
+  double worst_frequency = 0;  // as a fraction of the frequency
+  double worst_length = 0;     // in samples
+};
+
+// Checks a gapless run of `steps` in `samples`, the only sound there: its
+// whole length, that it has no gap, and each tone's length and frequency,
+// the tones told apart by the changes of note. `ends` are where the tones
+// end, counted from the run's first sample.
+RunErrors ExpectGaplessRun(const std::vector<float>& samples, const std::vector<Step>& steps,
+                           const std::vector<int64_t>& ends) {
+  RunErrors errors;
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+  if (first == samples.end()) {
+    ADD_FAILURE() << "nothing was played";
+    return errors;
+  }
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0; });
+  const int64_t begin = first - samples.begin();
+  const int64_t end = samples.rend() - last;
+  EXPECT_NEAR(end - begin, ends.back(), 2) << "the whole run's length in samples";
+  EXPECT_LE(LongestQuietRun(samples, begin + kFadeSamples, end - kFadeSamples), 2)
+      << "a gap inside the run";
+
+  const int64_t kShortestTone = ExpectedEnds({{440, 0.5}}, kRate)[0];
+  std::vector<double> changes = {static_cast<double>(begin)};
+  for (std::size_t index = 0; index + 1 < steps.size(); ++index) {
+    const double change = FindChange(samples, begin + ends[index], kShortestTone / 4,
+                                     steps[index].frequency, steps[index + 1].frequency);
+    if (change < 0) {
+      ADD_FAILURE() << "no change of note after tone " << index;
+      return errors;
+    }
+    changes.push_back(change);
+  }
+  changes.push_back(static_cast<double>(end));
+  for (std::size_t index = 0; index < steps.size(); ++index) {
+    SCOPED_TRACE("tone " + std::to_string(index) + " at " + std::to_string(steps[index].frequency) +
+                 " Hz");
+    const double expected_length =
+        static_cast<double>(ends[index] - (index == 0 ? 0 : ends[index - 1]));
+    const double length = changes[index + 1] - changes[index];
+    EXPECT_NEAR(length, expected_length, std::max(2.0, 0.01 * expected_length));
+    const double frequency = MeasureFrequency(samples, static_cast<int64_t>(changes[index]) + 24,
+                                              static_cast<int64_t>(changes[index + 1]) - 24, kRate);
+    EXPECT_NEAR(frequency, steps[index].frequency, 0.005 * steps[index].frequency);
+    errors.worst_frequency =
+        std::max(errors.worst_frequency, std::fabs(frequency / steps[index].frequency - 1));
+    errors.worst_length = std::max(errors.worst_length, std::fabs(length - expected_length));
+  }
+  return errors;
 }
 
 int64_t CountSounding(const std::vector<float>& samples) {
@@ -231,6 +328,38 @@ bool AThreadIsWriting(const std::filesystem::path& path) {
   return false;
 }
 
+// The names of this process's threads that SDL's audio started: a device's
+// thread, and a driver's hotplug thread.
+std::string SdlAudioThreads() {
+  std::string names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind("SDL", 0) == 0) names += name + " ";
+  }
+  return names;
+}
+
+// How often each thread of this process but the calling one has been
+// switched to, by thread id: a thread that sleeps for good stays the same.
+std::map<std::string, long> OtherThreadsSwitches() {
+  const std::string own = std::to_string(syscall(SYS_gettid));
+  std::map<std::string, long> switches;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string id = task.path().filename().string();
+    if (id == own) continue;
+    std::ifstream status(task.path() / "status");
+    long count = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        count += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+    switches[id] = count;
+  }
+  return switches;
+}
+
 // The game's kind of music: two notes, a rising run of short tones, a beep.
 std::vector<Step> Melody() {
   std::vector<Step> steps = {{440, 3}, {880, 2}};
@@ -266,41 +395,23 @@ TEST(SpeakerOnDisk, PlaysTonesGaplessAtTheirFrequenciesAndLengths) {
   steps.push_back({800, 0.25f * static_cast<float>(kTicksPerSecond)});
   const std::vector<int64_t> ends = ExpectedEnds(steps, kRate);
   const std::vector<float> samples = disk.Samples();
-  const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
-  ASSERT_NE(first, samples.end()) << "nothing was played";
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0; });
-  const int64_t begin = first - samples.begin();
-  const int64_t end = samples.rend() - last;
-  EXPECT_NEAR(end - begin, ends.back(), 2) << "the whole melody's length in samples";
-  EXPECT_LE(LongestQuietRun(samples, begin + kFadeSamples, end - kFadeSamples), 2)
-      << "a gap inside the melody";
-
-  const int64_t kShortestTone = ExpectedEnds({{440, 0.5}}, kRate)[0];
-  std::vector<double> changes = {static_cast<double>(begin)};
-  for (std::size_t index = 0; index + 1 < steps.size(); ++index) {
-    const double change = FindChange(samples, begin + ends[index], kShortestTone / 4,
-                                     steps[index].frequency, steps[index + 1].frequency);
-    ASSERT_GE(change, 0) << "no change of note after tone " << index;
-    changes.push_back(change);
-  }
-  changes.push_back(static_cast<double>(end));
-  double worst_frequency = 0;
-  double worst_length = 0;
-  for (std::size_t index = 0; index < steps.size(); ++index) {
-    SCOPED_TRACE("tone " + std::to_string(index) + " at " + std::to_string(steps[index].frequency) +
-                 " Hz");
-    const double expected_length =
-        static_cast<double>(ends[index] - (index == 0 ? 0 : ends[index - 1]));
-    const double length = changes[index + 1] - changes[index];
-    EXPECT_NEAR(length, expected_length, std::max(2.0, 0.01 * expected_length));
-    const double frequency = MeasureFrequency(samples, static_cast<int64_t>(changes[index]) + 24,
-                                              static_cast<int64_t>(changes[index + 1]) - 24, kRate);
-    EXPECT_NEAR(frequency, steps[index].frequency, 0.005 * steps[index].frequency);
-    worst_frequency = std::max(worst_frequency, std::fabs(frequency / steps[index].frequency - 1));
-    worst_length = std::max(worst_length, std::fabs(length - expected_length));
-  }
-  RecordProperty("worst_frequency_error_percent", std::to_string(100 * worst_frequency));
-  RecordProperty("worst_length_error_samples", std::to_string(worst_length));
+  const RunErrors errors = ExpectGaplessRun(samples, steps, ends);
+  // The hook, which the tests of a device opened again rely on, hears what
+  // the device was sent, from the first sound on. The device may also be
+  // sent silence of its own: while it starts paused, and as it closes.
+  const std::vector<float> heard = log.heard.Of(1);
+  EXPECT_EQ(log.heard.Count(), 1);
+  const auto sounding = [](float sample) { return sample != 0; };
+  const auto heard_sound = std::find_if(heard.begin(), heard.end(), sounding);
+  const auto sent_sound = std::find_if(samples.begin(), samples.end(), sounding);
+  ASSERT_LE(heard.end() - heard_sound, samples.end() - sent_sound);
+  EXPECT_TRUE(std::equal(heard_sound, heard.end(), sent_sound))
+      << "the hook heard other samples than the device was sent";
+  EXPECT_TRUE(std::all_of(sent_sound + (heard.end() - heard_sound), samples.end(),
+                          [](float sample) { return sample == 0; }))
+      << "the device was sent sound the hook did not hear";
+  RecordProperty("worst_frequency_error_percent", std::to_string(100 * errors.worst_frequency));
+  RecordProperty("worst_length_error_samples", std::to_string(errors.worst_length));
 }
 
 TEST(SpeakerOnDisk, CloseCutsTheSoundButKeepsTheSchedule) {
@@ -350,10 +461,10 @@ TEST(SpeakerOnDisk, RestsWhileNothingIsQueuedAndPlaysAgainForTheNextTone) {
     EXPECT_TRUE(speaker.Audible());
     EXPECT_EQ(log.bells, 0);
   }
-  const std::vector<float> all = disk.Samples();
-  ASSERT_GE(all.size() * sizeof(float), rested_size);
-  const std::vector<float> samples(all.begin() + static_cast<std::ptrdiff_t>(rested_size / 4),
-                                   all.end());
+  // The disk driver starts its file afresh at every opening: what was played
+  // after the first rest is heard through the hook.
+  ASSERT_GE(log.heard.Count(), 2) << "the device was not opened again after its rest";
+  const std::vector<float> samples = log.heard.From(2);
   const std::vector<int64_t> ends = ExpectedEnds({{440, 4}, {660, 9}}, kRate);
   const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
   ASSERT_NE(first, samples.end()) << "nothing was played after the rest";
@@ -370,6 +481,125 @@ TEST(SpeakerOnDisk, RestsWhileNothingIsQueuedAndPlaysAgainForTheNextTone) {
               880 * 0.005);
   EXPECT_NEAR(CountSounding(samples), ends[1] + third_length, 0.01 * (ends[1] + third_length))
       << "the tones after the rests lost or gained length";
+}
+
+TEST(SpeakerOnDisk, TonesAfterTheDeviceClosedSoundWholeAndKeepTheirPace) {
+  DiskDevice disk("reopen");
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  ASSERT_TRUE(speaker.Audible());
+  const std::vector<Step> first_run = {{440, 3}, {660, 2}};
+  // Long enough for each tone to be still playing when the next tone call
+  // returns.
+  const std::vector<Step> second_run = {{880, 9}, {550, 9}, {990, 4}};
+  for (const Step& step : first_run) speaker.Tone(step.frequency, step.ticks);
+  speaker.Drain(5);
+  ASSERT_TRUE(PollFor([&speaker] { return speaker.Resting(); }))
+      << "the device was not closed after the silence";
+  EXPECT_TRUE(speaker.Audible()) << "closing the device for a silence made the speaker silent";
+  const std::size_t heard_before_the_close = log.heard.Of(1).size();
+
+  std::vector<std::size_t> heard_at_return;
+  for (const Step& step : second_run) {
+    speaker.Tone(step.frequency, step.ticks);
+    heard_at_return.push_back(log.heard.Of(2).size());
+  }
+  speaker.Drain(5);
+  EXPECT_TRUE(speaker.Audible());
+  EXPECT_EQ(log.bells, 0);
+  ASSERT_EQ(log.heard.Count(), 2) << "the device's openings";
+  EXPECT_EQ(log.heard.Of(1).size(), heard_before_the_close) << "the closed device was sent samples";
+
+  // The lengths are rounded with the remainder carried across the close, as
+  // for one run.
+  std::vector<Step> steps = first_run;
+  steps.insert(steps.end(), second_run.begin(), second_run.end());
+  const std::vector<int64_t> ends = ExpectedEnds(steps, kRate);
+  const std::vector<int64_t> first_ends(ends.begin(), ends.begin() + 2);
+  std::vector<int64_t> second_ends;
+  for (std::size_t index = first_run.size(); index < ends.size(); ++index) {
+    second_ends.push_back(ends[index] - ends[first_run.size() - 1]);
+  }
+  const std::vector<float> before = log.heard.Of(1);
+  const std::vector<float> after = log.heard.Of(2);
+  {
+    SCOPED_TRACE("before the close");
+    ExpectGaplessRun(before, first_run, first_ends);
+  }
+  {
+    SCOPED_TRACE("after the close");
+    ExpectGaplessRun(after, second_run, second_ends);
+    const auto first = std::find_if(after.begin(), after.end(), [](float x) { return x != 0; });
+    EXPECT_LE(first - after.begin(), kFadeSamples)
+        << "the device opened again for a tone was sent silence first";
+  }
+  EXPECT_NEAR(CountSounding(before) + CountSounding(after), ends.back(), 4)
+      << "the tones lost or gained length across the openings";
+  // Each tone call returns once the tone before it has been sent whole, and
+  // no later than its own tone's end: the reopening did not move the pacing.
+  for (std::size_t index = 0; index < second_run.size(); ++index) {
+    SCOPED_TRACE("the tone call for " + std::to_string(second_run[index].frequency) + " Hz");
+    if (index > 0) {
+      EXPECT_GE(static_cast<int64_t>(heard_at_return[index]), second_ends[index - 1]);
+    }
+    EXPECT_LT(static_cast<int64_t>(heard_at_return[index]), second_ends[index]);
+  }
+}
+
+TEST(SpeakerOnADevice, AClosedDeviceLeavesNoThreadAwake) {
+  // ALSA's null device takes samples as a sound card does, and SDL's ALSA
+  // driver watches for cards on a thread of its own as it would with one.
+  const std::filesystem::path alsa_config = TempPath("asound.conf");
+  std::ofstream(alsa_config) << "pcm.!default {\n  type null\n}\n";
+  const std::filesystem::path disk_file = TempPath("closed.raw");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* open_thread;  // a thread of SDL's that runs while the device is open
+  } kCases[] = {
+      {"SDL's dummy driver", {{"SDL_AUDIODRIVER", "dummy"}}, "SDLAudioP"},
+      {"SDL's disk driver",
+       {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk_file}},
+       "SDLAudioP"},
+      {"SDL's ALSA driver on ALSA's null device",
+       {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", alsa_config}},
+       "SDLHotplugALSA"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    ScopedEnvironment environment;
+    for (const auto& [name, value] : test.environment) environment.Set(name, value);
+    HookLog log;
+    Speaker speaker(log.Hooks());
+    if (!speaker.Audible()) {
+      ADD_FAILURE() << "the device did not open";
+      continue;
+    }
+    // A thread takes its name once it first runs, which on a busy machine
+    // may be a while after it was started.
+    speaker.Tone(440, 18);
+    EXPECT_TRUE(PollFor([&test] {
+      return SdlAudioThreads().find(test.open_thread) != std::string::npos;
+    })) << "the driver's threads, the device open: "
+        << SdlAudioThreads();
+    speaker.Drain(5);
+    if (!PollFor([&speaker] { return speaker.Resting(); })) {
+      ADD_FAILURE() << "the device was not closed after the silence";
+      continue;
+    }
+    EXPECT_EQ(SdlAudioThreads(), "") << "SDL's audio threads run on with the device closed";
+    // The keeper that closed the device goes back to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::map<std::string, long> before = OtherThreadsSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(OtherThreadsSwitches(), before) << "a thread woke with the device closed";
+    EXPECT_TRUE(speaker.Audible());
+    speaker.Tone(660, 2);
+    speaker.Drain(5);
+    EXPECT_EQ(log.heard.Count(), 2) << "the next tone did not open the device again";
+  }
+  std::filesystem::remove(alsa_config);
+  std::filesystem::remove(disk_file);
 }
 
 TEST(SpeakerOnDisk, AStalledDeviceFallsBackToSilence) {
@@ -567,6 +797,31 @@ ChildOutcome RunInChild(const std::function<void(ChildReport&)>& scenario,
   return outcome;
 }
 
+// Checks that a scenario run in a child exited by itself, cleanly, with no
+// failed check and at its end; records its properties under `key`.
+void ExpectChildRanToItsEnd(const ChildOutcome& outcome, const std::string& key) {
+  std::string reported;
+  for (const std::string& line : outcome.lines) reported += line + "\n";
+  if (!outcome.exited) {
+    ADD_FAILURE() << "the child did not exit within 20 s; it reported:\n" << reported;
+    return;
+  }
+  EXPECT_EQ(outcome.status, 0) << "the child's exit status (the sanitizers report on stderr)";
+  bool ended = false;
+  for (const std::string& line : outcome.lines) {
+    EXPECT_NE(line.rfind("fail ", 0), 0u) << line;
+    if (line == "end") ended = true;
+    if (line.rfind("property ", 0) == 0) {
+      std::istringstream words(line.substr(9));
+      std::string name;
+      std::string value;
+      words >> name >> value;
+      ::testing::Test::RecordProperty(key + "_" + name, value);
+    }
+  }
+  EXPECT_TRUE(ended) << "the scenario did not run to its end";
+}
+
 // A FIFO for the disk driver to write to, removed at the end.
 struct Fifo {
   explicit Fifo(const std::string& name) : path(TempPath(name + ".fifo")) {
@@ -668,26 +923,125 @@ TEST(SpeakerOnABlockingDevice, OpeningAndClosingReturnAndTheTonesKeepTheirTime) 
                       "the threads left behind did not finish once the FIFO was read");
       }
     });
-    std::string reported;
-    for (const std::string& line : outcome.lines) reported += line + "\n";
-    if (!outcome.exited) {
-      ADD_FAILURE() << "the child did not exit within 20 s; it reported:\n" << reported;
-      continue;
-    }
-    EXPECT_EQ(outcome.status, 0) << "the child's exit status (the sanitizers report on stderr)";
-    bool ended = false;
-    for (const std::string& line : outcome.lines) {
-      EXPECT_NE(line.rfind("fail ", 0), 0u) << line;
-      if (line == "end") ended = true;
-      if (line.rfind("property ", 0) == 0) {
-        std::istringstream words(line.substr(9));
-        std::string name;
-        std::string value;
-        words >> name >> value;
-        RecordProperty(std::string(test.key) + "_" + name, value);
+    ExpectChildRanToItsEnd(outcome, test.key);
+  }
+}
+
+TEST(SpeakerOnABlockingDevice, ADeviceSlowToOpenStaysOpenAfterASilence) {
+  // The disk driver's open of a FIFO returns once a reader comes: here a
+  // good deal later than a tone may start after the game asks for it.
+  Fifo fifo("slow");
+  ASSERT_TRUE(fifo.created);
+  ScopedEnvironment environment;
+  environment.Set("SDL_AUDIODRIVER", "disk");
+  environment.Set("SDL_DISKAUDIOFILE", fifo.path.string());
+  std::thread reader([&fifo] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Nothing reads the FIFO, which holds far more than the few buffers
+    // sent to it here.
+    fifo.OpenReader();
+  });
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  reader.join();
+  ASSERT_TRUE(speaker.Audible());
+  speaker.Tone(440, 1);
+  speaker.Drain(5);
+  // Well past the wait after which a device quick to open is closed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(speaker.Resting()) << "a device slow to open was closed soon after a silence";
+  EXPECT_TRUE(speaker.Audible());
+  speaker.Tone(660, 1);
+  speaker.Drain(5);
+  EXPECT_EQ(log.heard.Count(), 1) << "the device was opened again";
+}
+
+TEST(SpeakerOnABlockingDevice, AClosingOrReopeningThatFailsOrBlocksGoesSilentWithTheTonesOnTime) {
+  enum class Breaks {
+    kDriver,  // SDL has no such driver any more
+    kReader,  // the FIFO's reader has gone: opening it blocks until one comes
+    kClose,   // the FIFO fills while the device rests: closing it blocks writing
+  };
+  const struct {
+    const char* name;
+    const char* key;  // for the recorded figures
+    Breaks breaks;
+  } kCases[] = {
+      {"a driver gone after the close", "driver_gone", Breaks::kDriver},
+      {"a FIFO whose reader left after the close, and comes back later", "reader_gone",
+       Breaks::kReader},
+      {"a FIFO filled while the device rests, and read later", "full_at_close", Breaks::kClose},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    Fifo fifo("reopening");
+    ASSERT_TRUE(fifo.created);
+    const ChildOutcome outcome = RunInChild([&](ChildReport& report) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", fifo.path.c_str(), 1);
+      // Nothing reads the FIFO, which holds far more than the few buffers
+      // sent to it here.
+      report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading");
+      const int threads_before = ThreadCount();
+      HookLog log;
+      auto speaker = std::make_unique<Speaker>(log.Hooks());
+      report.Expect(speaker->Audible(), "the device did not open");
+      speaker->Tone(440, 1);
+      if (test.breaks == Breaks::kClose) {
+        // The device's callback sleeps once the tail has been written; the
+        // buffer of silence it gives back as the device closes then finds
+        // the FIFO full.
+        speaker->Drain(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        report.Expect(!AThreadIsWriting(fifo.path), "the device blocked before it rested");
+        report.Expect(fifo.Fill(), "the FIFO could not be filled");
+        report.Expect(PollFor([&fifo] { return AThreadIsWriting(fifo.path); }),
+                      "the device's close never blocked writing to the full FIFO");
+        report.Expect(!speaker->Resting(), "a close that blocked counted as done");
+      } else {
+        report.Expect(PollFor([&speaker] { return speaker->Resting(); }),
+                      "the device was not closed after the silence");
       }
-    }
-    EXPECT_TRUE(ended) << "the scenario did not run to its end";
+      if (test.breaks == Breaks::kDriver) {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+      } else if (test.breaks == Breaks::kReader) {
+        close(fifo.reader);
+        fifo.reader = -1;
+      }
+      const Clock::time_point start = Clock::now();
+      speaker->Tone(440, 2);
+      report.Property("seconds_to_give_up", Seconds(Clock::now() - start));
+      report.Expect(!speaker->Audible(), "a device that did not open again was not given up");
+      speaker->Tone(660, 2);
+      report.Expect(Seconds(Clock::now() - start) >= 2 / kTicksPerSecond,
+                    "a tone in silence returned before the one before it had ended");
+      speaker->Beep();
+      report.Expect(log.bells == 1, "the beep did not ring the bell");
+      report.Expect(log.bells == 1 && Seconds(log.bell_times[0] - start) >= 4 / kTicksPerSecond,
+                    "the bell rang before the tones had ended");
+      speaker->Drain(5);
+      report.Expect(Seconds(Clock::now() - start) >= 4 / kTicksPerSecond + 0.25,
+                    "the beep did not last a quarter second");
+      report.Expect(log.heard.Count() == 1, "the device was sent samples after the close");
+      const Clock::time_point destroying = Clock::now();
+      speaker.reset();
+      report.Property("seconds_to_destroy", Seconds(Clock::now() - destroying));
+      // The opening left behind gets its device once a reader comes, and
+      // closes it without touching the speaker it no longer belongs to; the
+      // close left behind finishes once the FIFO is read.
+      if (test.breaks == Breaks::kReader) {
+        report.Expect(fifo.OpenReader(), "the FIFO could not be opened for reading again");
+      }
+      report.Expect(
+          PollFor([&fifo, threads_before] {
+            std::vector<char> block(4096);
+            while (fifo.reader >= 0 && read(fifo.reader, block.data(), block.size()) > 0) {
+            }
+            return ThreadCount() == threads_before;
+          }),
+          "the speaker's threads did not all finish");
+    });
+    ExpectChildRanToItsEnd(outcome, test.key);
   }
 }
 

@@ -1,7 +1,8 @@
 // The game's web page in a headless Chromium: the title's pixels as the PC
 // colour text mode draws them, at 4:3 with crisp pixels; the keys the page
 // keeps from the browser; a second tab that does not play; a storage that
-// fails reaching the game's DISK NOT READY prompt; a whole game solved by
+// fails reaching the game's DISK NOT READY prompt; the audio suspended after
+// a silence and resumed by a tone; a whole game solved by
 // reading the board, its celebration and result, the end by Esc and a new
 // start; and a reload that shows the records the first game set.
 //
@@ -383,6 +384,26 @@ function patient(page) {
   page.setDefaultTimeout(kPatienceMs);
 }
 
+// A while after the last tone the page stops its wave and suspends its
+// audio, which then costs the browser nothing; the next tone resumes it. In
+// play a letter key has no use and sounds the refusal tone.
+async function checkSoundRests(page) {
+  if ((await dataset(page)).soundStarted !== 'yes') {
+    step('the browser did not let the audio run: no rest to see');
+    return;
+  }
+  step('the audio rests after the tones, and a tone wakes it');
+  const rested = await waitForDataset(page, 'the audio suspended after a silence',
+                                      (d) => d.sound === 'suspended');
+  const resumes = Number(rested.resumes || 0);
+  const tones = Number(rested.tones || 0);
+  await page.keyboard.press('KeyX');
+  const woken = await waitForDataset(page, 'the audio running again for the refusal tone', (d) =>
+    d.sound === 'running' && Number(d.resumes || 0) > resumes && Number(d.tones || 0) > tones);
+  step(`resumed for a tone in ${woken.resumeMs} ms`);
+  await waitForDataset(page, 'the audio suspended again after the tone', (d) => d.sound === 'suspended');
+}
+
 async function checkSecondTab(browser, url) {
   const second = await browser.newPage();
   patient(second);
@@ -452,6 +473,7 @@ async function main() {
     await waitFor(page, 'the clue and the clock', (now) =>
       !now.join('\n').includes('Type <F7> to start') && /^\d\d:\d\d$/.test(field(now, 12, 33, 5)));
     await screenshot(page, 'play.png');
+    await checkSoundRests(page);
 
     step('F10 while the browser\'s storage fails: the DISK NOT READY prompt');
     const syncsBefore = Number((await dataset(page)).syncs || 0);
@@ -493,7 +515,7 @@ async function main() {
     const afterCelebration = await dataset(page);
     assert.ok(Number(afterCelebration.frames) > framesBefore + 20, 'the celebration blinks');
     step(`sound: ${afterCelebration.sound}, ${afterCelebration.tones || 0} tones given to the audio clock`);
-    if (afterCelebration.sound === 'running') {
+    if (afterCelebration.soundStarted === 'yes') {
       assert.ok(Number(afterCelebration.tones) > 100, 'the celebration sounds');
     }
 

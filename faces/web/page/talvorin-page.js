@@ -7,8 +7,11 @@
 // The page tells how it stands on the <html> element, for whoever watches
 // it (the tests): data-state (loading, playing, ended, elsewhere, failed),
 // data-storage (loaded, none, syncing, synced, failed), data-syncs (syncs
-// done), data-sound (the audio's state), data-tones (tones given to the
-// audio clock), data-frames and data-first-frame-ms.
+// done), data-sound (the audio's state), data-sound-started (yes once the
+// browser has let the audio run), data-tones (tones given to the audio
+// clock), data-resumes and data-resume-ms (resumes after a rest, and how
+// long the last one took from the tone that asked for it), data-frames and
+// data-first-frame-ms.
 'use strict';
 
 (() => {
@@ -65,48 +68,109 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // Sound: one square wave that runs all the time, its frequency and
-  // loudness changed at the times the game's tones give, so that a run of
-  // tones is gapless. The browser lets it sound only after a key press or a
-  // click (Esc may not count), so every one of them tries to start it;
-  // until it runs the tones pass in silence, timed by the game all the same.
+  // Sound: a square wave whose frequency and loudness are changed at the
+  // times the game's tones give, so that a run of tones is gapless. The
+  // browser lets it sound only after a key press or a click (Esc may not
+  // count), so every one of them tries to start it; until it runs the tones
+  // pass in silence, timed by the game all the same. A running context keeps
+  // the browser's audio service rendering even silence, so a while after the
+  // last tone has ended the wave is stopped and the context suspended; the
+  // next tone resumes it and starts a new wave.
   const kAmplitude = 0.25;
   const kFadeSeconds = 0.002;
   const kLowestFrequency = 20;
   // How far ahead of the audio clock a tone due now is put.
   const kLeadSeconds = 0.01;
+  // How long the sound stays ready after the last tone's end, for a tone
+  // that follows soon: longer than the game's pauses within a run of tones.
+  const kRestAfterMs = 1000;
   let audio = null;
+  let started = false;  // the context has run: the browser lets it
   let oscillator = null;
   let loudness = null;
   // The last tone given to the audio clock: where it ends on both clocks.
   let lastTone = null;
   let tonesSounded = 0;
+  // Tones asked for while the context resumes, and when the resume was asked.
+  let waiting = [];
+  let resumeAskedMs = null;
+  let resumes = 0;
+  let restTimer = null;
+  // A rest's suspension under way: the context still says it runs.
+  let suspending = false;
 
   function startSound() {
     try {
       if (!audio) {
         audio = new AudioContext();
-        oscillator = audio.createOscillator();
-        oscillator.type = 'square';
-        loudness = audio.createGain();
-        loudness.gain.value = 0;
-        oscillator.connect(loudness).connect(audio.destination);
-        oscillator.start();
         root.dataset.sound = audio.state;
         audio.addEventListener('statechange', () => {
           root.dataset.sound = audio.state;
+          if (audio.state !== 'running') return;
+          started = true;
+          root.dataset.soundStarted = 'yes';
+          restLater();
         });
       }
-      if (audio.state !== 'running') audio.resume().catch(() => {});
+      // A rest is the page's own, ended by the next tone; a context the
+      // browser has not let run yet, or a resume it holds back for a
+      // gesture, is resumed by this one.
+      if (audio.state !== 'running' && (!started || resumeAskedMs !== null)) {
+        audio.resume().catch(() => {});
+      }
     } catch (error) {
       // No sound in this browser: the game keeps its timing in silence.
     }
   }
 
+  // The tone call of the game.
   function tone(frequency, startMs, endMs) {
-    if (!audio || audio.state !== 'running') {
+    if (!audio || !started || audio.state === 'closed') {
       lastTone = null;
       return;
+    }
+    if (audio.state === 'running' && !suspending && resumeAskedMs === null) {
+      giveTone(frequency, startMs, endMs);
+      return;
+    }
+    const now = performance.now();
+    waiting = waiting.filter((waiter) => waiter.endMs > now);
+    waiting.push({ frequency, startMs, endMs });
+    if (resumeAskedMs === null) resumeSound(now);
+  }
+
+  function resumeSound(now) {
+    resumeAskedMs = now;
+    clearTimeout(restTimer);
+    audio.resume().then(() => {
+      resumes += 1;
+      root.dataset.resumes = String(resumes);
+      root.dataset.resumeMs = (performance.now() - resumeAskedMs).toFixed(1);
+      resumeAskedMs = null;
+      const due = waiting;
+      waiting = [];
+      // The game's clock went on meanwhile: what has ended passes in silence.
+      const then = performance.now();
+      for (const waiter of due) {
+        if (waiter.endMs > then) giveTone(waiter.frequency, waiter.startMs, waiter.endMs);
+      }
+      restLater();
+    }, () => {
+      // The context is closed: no more sound.
+      resumeAskedMs = null;
+      waiting = [];
+    });
+  }
+
+  // Gives a tone to the audio clock, the context running.
+  function giveTone(frequency, startMs, endMs) {
+    if (!oscillator) {
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      loudness = audio.createGain();
+      loudness.gain.value = 0;
+      oscillator.connect(loudness).connect(audio.destination);
+      oscillator.start();
     }
     const audible = frequency >= kLowestFrequency && frequency < audio.sampleRate / 2;
     const now = performance.now();
@@ -136,13 +200,48 @@
     } else {
       lastTone = { endMs, end, audible, fadeStart: end };
     }
+    restLater();
+  }
+
+  // The rest comes a while after the last tone's end on the audio clock,
+  // which runs some milliseconds behind the game's.
+  function restLater() {
+    clearTimeout(restTimer);
+    const endsInMs = lastTone ? Math.max(0, (lastTone.end - audio.currentTime) * 1000) : 0;
+    restTimer = setTimeout(rest, endsInMs + kRestAfterMs);
+  }
+
+  function rest() {
+    restTimer = null;
+    if (!audio || audio.state !== 'running' || suspending || resumeAskedMs !== null) return;
+    if (lastTone !== null && lastTone.end > audio.currentTime) {
+      restLater();
+      return;
+    }
+    if (oscillator) {
+      oscillator.stop();
+      oscillator.disconnect();
+      loudness.disconnect();
+      oscillator = null;
+      loudness = null;
+    }
+    lastTone = null;
+    suspending = true;
+    const suspended = () => {
+      suspending = false;
+    };
+    audio.suspend().then(suspended, suspended);
   }
 
   function silence() {
     lastTone = null;
+    waiting = [];
     if (!audio) return;
-    loudness.gain.cancelScheduledValues(0);
-    loudness.gain.setValueAtTime(0, audio.currentTime);
+    if (loudness) {
+      loudness.gain.cancelScheduledValues(0);
+      loudness.gain.setValueAtTime(0, audio.currentTime);
+    }
+    if (audio.state === 'running') restLater();
   }
 
   // Storage: emscripten's IndexedDB file system at the game's folder.
