@@ -1,6 +1,7 @@
 // The key loop's dispatch and the tile moves.
 #include "flow/key_loop.h"
 
+#include <cmath>
 #include <string>
 
 #include "console/program_end.h"
@@ -29,14 +30,19 @@ int SecondCode(const KeyText& key) {
   return static_cast<unsigned char>(key[1]);
 }
 
-// How long a pass waits for a key. The first pass of a game, and a pass
-// after one that read a key, come a tick after the last, as they always
-// have: the clock starts or catches up there, and a quarter's flash that is
-// due plays. An idle pass leaves the clock up to date, and nothing on the
-// play page changes by itself before the clock's next whole second.
+// How long a pass waits for a key. The first pass of a game, a pass after
+// one that read a key, and a pass after one whose flash tones ran into the
+// next second come a tick after the last, as they always have: the clock
+// starts or catches up there (the pen and cursor put back as an idle pass
+// leaves them). Otherwise the clock is up to date, and nothing on the play
+// page changes by itself before the clock's next whole second.
 double KeyWait(Game& game) {
-  if (game.ClockRunning == 0 || !game.CurrentKey.empty()) return 1.0 / kTicksPerSecond;
-  return game.console.SecondsToNextWholeSecond();
+  TextConsole& console = game.console;
+  if (game.ClockRunning == 0 || !game.CurrentKey.empty() ||
+      std::floor(console.Seconds()) != game.ClockReadAt) {
+    return 1.0 / kTicksPerSecond;
+  }
+  return console.SecondsToNextWholeSecond();
 }
 
 // Brings the clock up to date without losing the cursor's place.

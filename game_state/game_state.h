@@ -63,6 +63,9 @@ struct RoundState {
   float StartTime = 0;
   int CarrySeconds = 0;
   int ClockRunning = 0;
+  // The whole second of the time of day the clock was last brought up to
+  // date from: what it shows holds until the time of day leaves it.
+  float ClockReadAt = 0;
   int PeekCount = 0;
   std::string TimeText;
   std::string SecondsText;

@@ -63,6 +63,7 @@ KeyText MemoryFace::PollKey(double wait_seconds) {
   double next = keys_.empty() ? script_end_ : keys_.front().at;
   if (next <= now_ && when_script_ends) {
     when_script_ends();
+    CheckClose();
     if (!keys_.empty() && keys_.front().at <= now_) return PollKey(wait_seconds);
     next = keys_.empty() ? script_end_ : keys_.front().at;
   }

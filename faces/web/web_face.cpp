@@ -15,9 +15,8 @@ namespace talvorin {
 
 namespace {
 
-// The longest a key poll lets the browser run before it looks again; a key
-// ends the wait at once.
-constexpr double kLongestWaitSeconds = 60;
+// The longest wait the page's timers take; anything longer waits for a key.
+constexpr double kLongestTimerMs = 2147483647.0;
 
 constexpr int kBeepFrequency = 800;
 constexpr float kBeepTicks = static_cast<float>(0.25 * kTicksPerSecond);
@@ -115,7 +114,9 @@ void WebFace::Wait(double deadline_ms, bool until_key) {
       const std::int64_t next = (FrameNow() / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
       until = std::min(until, started_ms_ + static_cast<double>(next) * 1000.0 / kFramesPerSecond);
     }
-    WaitForBrowser(static_cast<int>(std::ceil(until - now)));
+    // setTimeout takes at most 2^31 - 1 ms; a longer wait is one for a key.
+    const double wait = std::ceil(until - now);
+    WaitForBrowser(wait < kLongestTimerMs ? static_cast<int>(wait) : kUntilKey);
   }
 }
 
@@ -126,9 +127,7 @@ void WebFace::Show(const ScreenModel& screen) {
 }
 
 KeyText WebFace::PollKey(double wait_seconds) {
-  if (keys_.empty() && wait_seconds > 0) {
-    Wait(PageNowMs() + std::min(wait_seconds, kLongestWaitSeconds) * 1000.0, true);
-  }
+  if (keys_.empty() && wait_seconds > 0) Wait(PageNowMs() + wait_seconds * 1000.0, true);
   if (keys_.empty()) return "";
   KeyText key = keys_.front();
   keys_.pop_front();

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace talvorin {
@@ -48,7 +49,7 @@ double PageNowMs() {
 }
 
 void WaitForBrowser(int milliseconds) {
-  talvorin_wait_for_browser(milliseconds < 1 ? 1 : milliseconds);
+  talvorin_wait_for_browser(milliseconds == kUntilKey ? kUntilKey : std::max(milliseconds, 1));
 }
 
 void PutFrame(const Rgba* pixels, int width, int height) {

@@ -16,8 +16,9 @@ namespace talvorin {
 // performance.now(): the page's clock, in milliseconds.
 double PageNowMs();
 
-// Lets the browser run for `milliseconds` (at least one), or less when a
-// key arrives meanwhile.
+// Lets the browser run for `milliseconds` (at least one; kUntilKey: for as
+// long as it takes), or less when a key arrives meanwhile.
+inline constexpr int kUntilKey = -1;
 void WaitForBrowser(int milliseconds);
 
 // Puts a frame of RGBA pixels on the page's canvas.

@@ -66,6 +66,7 @@ void UpdateClock(Game& game) {
   // to 0 at midnight, and the clock would show a day's worth of seconds
   // backwards.
   const float now = WholeSeconds(game);
+  game.ClockReadAt = now;
   if (game.ClockRunning == 0) game.StartTime = now;
 
   // The time of day falls back to 0 at midnight. The first update of the run

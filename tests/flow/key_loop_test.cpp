@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/program_end.h"
@@ -209,11 +211,23 @@ TEST(KeyLoop, KeysTypedAheadOfAPassAreDropped) {
   EXPECT_EQ(CellsText(world.console.Screen(), 0, 21, 19, 22), "   2");
 }
 
-TEST(KeyLoop, EveryPassAsksForTheKeypadArrowsFirst) {
+TEST(KeyLoop, EveryPassAsksForTheKeypadArrowsBeforeItReadsAKey) {
   GameWorld world;
   LayBoard(world, "PLANE#");
-  world.face.Wait(1.0);
+  // Passes that read keys and passes that find none.
+  world.face.Type(kRight);
+  world.face.Wait(1.3);
+  world.face.Type(ExtendedKey(Scan::F4));
+  world.face.Wait(0.4);
+  world.face.Type(kLeft);
+  world.face.Wait(2.0);
   int passes = 0;
+  // The face is shown the screen just before each key poll (and before each
+  // tone): every time, this pass has asked already.
+  int shown_unasked = 0;
+  world.face.on_show = [&](const ScreenModel&) {
+    if (world.face.KeypadRequests() != passes + 1) ++shown_unasked;
+  };
   try {
     for (;;) {
       KeyLoopPass(world.game);
@@ -222,8 +236,46 @@ TEST(KeyLoop, EveryPassAsksForTheKeypadArrowsFirst) {
     }
   } catch (const ScriptEnded&) {
   }
-  EXPECT_GT(passes, 10);
+  EXPECT_EQ(world.game.MoveCount, 2);
+  EXPECT_GE(passes, 6) << "three keys and the idle passes between them";
+  EXPECT_EQ(shown_unasked, 0);
+}
+
+TEST(KeyLoop, AnIdlePlayPageSleepsUntilTheClocksNextSecond) {
+  GameWorld world;
+  LayBoard(world, "PLANE#");
+  // Off the ticks of the day, so that a wait that ends on the wrong tick
+  // shows.
+  world.face.Advance(0.37);
+  world.face.Wait(20);
+  // When the clock field showed each of its texts first.
+  std::vector<std::pair<std::string, double>> shown;
+  world.face.on_show = [&](const ScreenModel& screen) {
+    const std::string text = CellsText(screen, 0, 12, 33, 37);
+    if (shown.empty() || shown.back().first != text) shown.emplace_back(text, world.face.Now());
+  };
+  try {
+    KeyLoop(world.game);
+  } catch (const ScriptEnded&) {
+  }
+  // Twenty seconds of waiting: a sleep or two a second, not one a tick.
+  EXPECT_LE(world.face.Sleeps(), 2 * 21);
+  EXPECT_GE(world.face.Sleeps(), 20);
   EXPECT_TRUE(world.face.Sounds().empty()) << "an idle loop makes no sound";
+  // Each new second is on the screen at the first look that the PC clock,
+  // counting the day's ticks, reads it: a look one tick sooner still read
+  // the second before.
+  const auto read_second = [](double at) {
+    return std::floor(std::floor(at * kTicksPerSecond + 1e-4) / kTicksPerSecond);
+  };
+  ASSERT_GE(shown.size(), 20u);
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    SCOPED_TRACE(shown[i].first);
+    const double at = shown[i].second;
+    EXPECT_EQ(read_second(at - 1 / kTicksPerSecond), read_second(at) - 1) << "late at " << at;
+    EXPECT_EQ(shown[i].first.substr(3), (i < 10 ? "0" : "") + std::to_string(i))
+        << "the clock counts every second";
+  }
 }
 
 }  // namespace

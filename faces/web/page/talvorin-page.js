@@ -31,16 +31,18 @@
     canvas.style.height = `${steps * 3}px`;
   }
 
-  // Waits: the game's waits end after their time or at the next key.
+  // Waits: the game's waits end after their time (none for a negative
+  // time: only a key ends it) or at the next key.
   let wake = null;
   function wait(milliseconds) {
     return new Promise((resolve) => {
+      let timer = null;
       const done = () => {
-        clearTimeout(timer);
+        if (timer !== null) clearTimeout(timer);
         if (wake === done) wake = null;
         resolve();
       };
-      const timer = setTimeout(done, milliseconds);
+      if (milliseconds >= 0) timer = setTimeout(done, milliseconds);
       wake = done;
     });
   }
