@@ -7,6 +7,54 @@
 
 namespace talvorin {
 
+namespace {
+
+// The first of `to` pixels whose picture pixel is at least `from` of
+// `picture` pixels: ceil(from * to / picture).
+int FirstShowing(int from, int to, int picture) {
+  return static_cast<int>((static_cast<std::int64_t>(from) * to + picture - 1) / picture);
+}
+
+// Draws the pixels of `part` (clipped to the frame), each converted by
+// `convert` from the picture's colour.
+template <typename Pixel, typename Convert>
+void DrawPart(const TextPicture& picture, int width, int height, Area part, Pixel* frame, int pitch,
+              Convert convert) {
+  const int left = std::max(part.left, 0);
+  const int right = std::min(part.left + part.width, width);
+  const int top = std::max(part.top, 0);
+  const int bottom = std::min(part.top + part.height, height);
+  if (left >= right || top >= bottom) return;
+  const Area area = FourByThreeArea(width, height);
+  const Pixel black = convert(kBlack);
+  // The columns of the part inside the area, and the picture's column each
+  // of them shows.
+  const int inside_left = std::clamp(left, area.left, area.left + area.width);
+  const int inside_right = std::clamp(right, area.left, area.left + area.width);
+  std::vector<int> source_x(static_cast<std::size_t>(std::max(inside_right - inside_left, 0)));
+  for (int x = inside_left; x < inside_right; ++x) {
+    source_x[static_cast<std::size_t>(x - inside_left)] =
+        static_cast<int>(static_cast<std::int64_t>(x - area.left) * kPictureWidth / area.width);
+  }
+  for (int y = top; y < bottom; ++y) {
+    Pixel* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
+    const int inside_y = y - area.top;
+    if (inside_y < 0 || inside_y >= area.height) {
+      std::fill(out + left, out + right, black);
+      continue;
+    }
+    const int picture_y =
+        static_cast<int>(static_cast<std::int64_t>(inside_y) * kPictureHeight / area.height);
+    const Rgba* source = picture.pixels.data() + picture_y * kPictureWidth;
+    std::fill(out + left, out + inside_left, black);
+    Pixel* inside = out + inside_left;
+    for (const int x : source_x) *inside++ = convert(source[x]);
+    std::fill(out + inside_right, out + right, black);
+  }
+}
+
+}  // namespace
+
 Area FourByThreeArea(int window_width, int window_height) {
   const int steps = std::max(0, std::min(window_width / 4, window_height / 3));
   Area area;
@@ -18,27 +66,24 @@ Area FourByThreeArea(int window_width, int window_height) {
 }
 
 void DrawLetterboxed(const TextPicture& picture, int width, int height, Rgba* frame, int pitch) {
+  DrawPart(picture, width, height, Area{0, 0, width, height}, frame, pitch,
+           [](Rgba colour) { return colour; });
+}
+
+Area WindowPartShowing(Area part, int width, int height) {
   const Area area = FourByThreeArea(width, height);
-  std::vector<int> source_x(static_cast<std::size_t>(area.width));
-  for (int x = 0; x < area.width; ++x) {
-    source_x[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<std::int64_t>(x) * kPictureWidth / area.width);
-  }
-  for (int y = 0; y < height; ++y) {
-    Rgba* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
-    const int inside_y = y - area.top;
-    if (inside_y < 0 || inside_y >= area.height) {
-      std::fill(out, out + width, kBlack);
-      continue;
-    }
-    const int picture_y =
-        static_cast<int>(static_cast<std::int64_t>(inside_y) * kPictureHeight / area.height);
-    const Rgba* source = picture.pixels.data() + picture_y * kPictureWidth;
-    std::fill(out, out + area.left, kBlack);
-    Rgba* inside = out + area.left;
-    for (int x = 0; x < area.width; ++x) inside[x] = source[source_x[static_cast<std::size_t>(x)]];
-    std::fill(inside + area.width, out + width, kBlack);
-  }
+  if (area.Empty() || part.Empty()) return Area{};
+  const int left = FirstShowing(part.left, area.width, kPictureWidth);
+  const int right = FirstShowing(part.left + part.width, area.width, kPictureWidth);
+  const int top = FirstShowing(part.top, area.height, kPictureHeight);
+  const int bottom = FirstShowing(part.top + part.height, area.height, kPictureHeight);
+  return Area{area.left + left, area.top + top, right - left, bottom - top};
+}
+
+void DrawLetterboxedPart(const TextPicture& picture, int width, int height, Area window_part,
+                         std::uint32_t* frame, int pitch, PixelLayout layout) {
+  DrawPart(picture, width, height, window_part, frame, pitch,
+           [layout](Rgba colour) { return layout.Of(colour); });
 }
 
 WindowSize OpeningWindowSize(int usable_width, int usable_height) {

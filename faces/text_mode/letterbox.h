@@ -4,19 +4,13 @@
 // arithmetic and copying.
 #pragma once
 
+#include <cstdint>
+
+#include "faces/text_mode/area.h"
 #include "faces/text_mode/text_palette.h"
 #include "faces/text_mode/text_screen.h"
 
 namespace talvorin {
-
-struct Area {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-
-  friend bool operator==(const Area&, const Area&) = default;
-};
 
 // The largest area of 4 x 3 whole steps that fits, centred (an odd pixel
 // left over goes to the right or the bottom margin). Empty for a window
@@ -27,6 +21,32 @@ Area FourByThreeArea(int window_width, int window_height);
 // outside the 4:3 area, and inside it, at (x, y) from the area's corner,
 // the picture's pixel (floor(x * 720 / W), floor(y * 400 / H)).
 void DrawLetterboxed(const TextPicture& picture, int width, int height, Rgba* frame, int pitch);
+
+// The window pixels that show the picture's rectangle `part` in a
+// `width` x `height` window: those whose picture pixel, by the rule above,
+// falls inside it.
+Area WindowPartShowing(Area part, int width, int height);
+
+// Where red, green and blue go in a 32-bit pixel of a window's own format,
+// and the bits that make it opaque.
+struct PixelLayout {
+  int red_shift = 0;
+  int green_shift = 8;
+  int blue_shift = 16;
+  std::uint32_t opaque = 0;
+
+  std::uint32_t Of(Rgba colour) const {
+    return (std::uint32_t{colour.r} << red_shift) | (std::uint32_t{colour.g} << green_shift) |
+           (std::uint32_t{colour.b} << blue_shift) | opaque;
+  }
+};
+
+// Draws only the pixels of `window_part` of a `width` x `height` frame of
+// 32-bit pixels (rows `pitch` pixels apart), as DrawLetterboxed would draw
+// them; the rest of the frame stays as it is. The cost is that of the part,
+// whatever the window's size.
+void DrawLetterboxedPart(const TextPicture& picture, int width, int height, Area window_part,
+                         std::uint32_t* frame, int pitch, PixelLayout layout);
 
 struct WindowSize {
   int width = 0;

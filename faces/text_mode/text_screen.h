@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/screen_model.h"
+#include "faces/text_mode/area.h"
+#include "faces/text_mode/blink_timing.h"
 #include "faces/text_mode/glyph_table.h"
 #include "faces/text_mode/text_palette.h"
 
@@ -20,24 +22,6 @@ inline constexpr int kPictureHeight = 400;
 // A cell of the 80-column mode; the 40-column mode doubles its width.
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-
-// The display's refresh rate, and how many frames each blinker stays in
-// one phase: blinking cells 16 frames shown, 16 hidden; the cursor 8 and 8.
-inline constexpr double kFramesPerSecond = 70;
-inline constexpr int kBlinkFrames = 16;
-inline constexpr int kCursorBlinkFrames = 8;
-
-struct BlinkPhases {
-  bool cells_show_foreground = true;  // blinking cells show their glyphs
-  bool cursor_on = true;              // the cursor shows, where it is drawn
-
-  friend bool operator==(const BlinkPhases&, const BlinkPhases&) = default;
-};
-
-// Both blinkers in step from frame 0, each starting in its shown phase.
-constexpr BlinkPhases PhasesAtFrame(std::int64_t frame) {
-  return BlinkPhases{(frame / kBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
-}
 
 struct TextPicture {
   std::vector<Rgba> pixels = std::vector<Rgba>(kPictureWidth * kPictureHeight);
@@ -51,6 +35,47 @@ bool CursorDrawn(const ScreenModel& screen);
 
 // Whether any cell of the visible page blinks.
 bool VisiblePageBlinks(const ScreenModel& screen);
+
+// How one cell of the visible page looks: everything its pixels depend on.
+struct CellLook {
+  std::uint8_t code = ' ';
+  std::uint8_t foreground = 7;  // 0-15
+  std::uint8_t background = 0;  // 0-7
+  bool glyph_shown = true;      // false for a blinking cell in its hidden phase
+  // The scan lines the cursor covers in this cell, first to last; none when
+  // first is past last.
+  std::int8_t cursor_first = 0;
+  std::int8_t cursor_last = -1;
+
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+// The cursor as it shows on the visible page: its cell, and the scan lines
+// it covers there (none when it is not drawn, in its off phase, or its
+// shape is empty).
+struct CursorOnView {
+  int row = 0;
+  int column = 0;
+  int first = 0;
+  int last = -1;
+
+  bool Shows() const { return first <= last; }
+};
+
+// `cursor_on`: the cursor's blink phase.
+CursorOnView CursorOf(const ScreenModel& screen, bool cursor_on);
+
+// The look of the visible page's cell at (`row`, `column`).
+CellLook LookOfCell(const Cell& cell, bool cells_show_foreground, const CursorOnView& cursor,
+                    int row, int column);
+
+// Draws one cell (rows and columns from 1) of a page `columns` wide into
+// `picture`, as RenderTextScreen does.
+void DrawCell(const CellLook& look, const GlyphTable& glyphs, int row, int column, int columns,
+              TextPicture& picture);
+
+// The rectangle of the picture that a cell covers.
+Area CellArea(int row, int column, int columns);
 
 // Draws the visible page into `picture`. A cell shows its glyph in its
 // foreground colour on its background, the ninth pixel column repeating

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "console/cp437.h"
 #include "faces/wall_clock/wall_clock.h"
@@ -43,7 +45,7 @@ void AppendUtf8(char32_t character, std::string& text) {
 
 }  // namespace
 
-WebFace::WebFace(const GlyphTable& glyphs) : glyphs_(glyphs), started_ms_(PageNowMs()) {
+WebFace::WebFace(const GlyphTable& glyphs) : presenter_(glyphs), started_ms_(PageNowMs()) {
   listening_face = this;
   Silence();
 }
@@ -76,29 +78,15 @@ std::string WebFace::VisibleText() const {
   return text;
 }
 
-std::int64_t WebFace::FrameNow() const {
-  return static_cast<std::int64_t>(
-      std::floor((PageNowMs() - started_ms_) / 1000.0 * kFramesPerSecond));
+BlinkTime WebFace::BlinkNow() const {
+  return BlinkTime{static_cast<std::int64_t>((PageNowMs() - started_ms_) * 1e6)};
 }
 
 void WebFace::PresentIfChanged() {
   if (screen_ == nullptr) return;
-  const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
-    return;
-  }
-  looked_at_revision_ = screen_->Revision();
-  looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_, phases);
-  if (!frame_wanted_ && look == shown_) return;
-  shown_ = look;
-  Present();
-}
-
-void WebFace::Present() {
-  frame_wanted_ = false;
-  RenderTextScreen(*screen_, glyphs_, shown_.phases, picture_);
-  PutFrame(picture_.pixels.data(), kPictureWidth, kPictureHeight);
+  const std::vector<Area>& changed = presenter_.Update(*screen_, BlinkNow());
+  if (changed.empty()) return;
+  PutFrame(presenter_.Picture().pixels.data(), kPictureWidth, kPictureHeight, changed);
 }
 
 void WebFace::Wait(double deadline_ms, bool until_key) {
@@ -108,11 +96,8 @@ void WebFace::Wait(double deadline_ms, bool until_key) {
     const double now = PageNowMs();
     if (now >= deadline_ms) return;
     double until = deadline_ms;
-    if (shown_.cursor || shown_.blinking_cells) {
-      // Wake for the next change of either blinker: both change only on
-      // multiples of the cursor's eight frames.
-      const std::int64_t next = (FrameNow() / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
-      until = std::min(until, started_ms_ + static_cast<double>(next) * 1000.0 / kFramesPerSecond);
+    if (const std::optional<BlinkTime> next = presenter_.NextChange()) {
+      until = std::min(until, started_ms_ + static_cast<double>(next->count()) / 1e6);
     }
     // setTimeout takes at most 2^31 - 1 ms; a longer wait is one for a key.
     const double wait = std::ceil(until - now);
@@ -121,7 +106,7 @@ void WebFace::Wait(double deadline_ms, bool until_key) {
 }
 
 void WebFace::Show(const ScreenModel& screen) {
-  if (screen_ != &screen) frame_wanted_ = true;
+  if (screen_ != &screen) presenter_.Invalidate();
   screen_ = &screen;
   PresentIfChanged();
 }

@@ -13,8 +13,9 @@
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
+#include "faces/text_mode/blink_timing.h"
 #include "faces/text_mode/glyph_table.h"
-#include "faces/text_mode/text_screen.h"
+#include "faces/text_mode/text_presenter.h"
 #include "faces/web/dom_keys.h"
 #include "faces/web/tone_pacer.h"
 
@@ -50,23 +51,17 @@ class WebFace : public ConsoleFace {
 
  private:
   // Draws what changed and lets the browser run until `deadline_ms`, or
-  // until a key arrives when `until_key`, waking for the blinkers.
+  // until a key arrives when `until_key`, waking for the blinkers on view.
   void Wait(double deadline_ms, bool until_key);
-  std::int64_t FrameNow() const;
+  BlinkTime BlinkNow() const;
+  // Puts the parts of the picture that changed on the canvas.
   void PresentIfChanged();
-  void Present();
 
-  const GlyphTable& glyphs_;
-  TextPicture picture_;
+  TextPresenter presenter_;
   // The model last shown, which outlives the face; null before the first
   // Show.
   const ScreenModel* screen_ = nullptr;
   double started_ms_ = 0;
-  // What the canvas shows, and when the look was last worked out.
-  ScreenLook shown_{};
-  bool frame_wanted_ = true;
-  std::uint64_t looked_at_revision_ = ~std::uint64_t{0};
-  BlinkPhases looked_at_phases_{};
 
   std::deque<KeyText> keys_;
   bool num_lock_ = true;

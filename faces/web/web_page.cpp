@@ -15,8 +15,11 @@ EM_ASYNC_JS(void, talvorin_wait_for_browser, (int milliseconds), {
   await Module['talvorinPage'].wait(milliseconds);
 });
 
-EM_JS(void, talvorin_put_frame, (const void* pixels, int width, int height), {
-  Module['talvorinPage'].frame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+// `areas` holds left, top, width and height of each of `count` parts.
+EM_JS(void, talvorin_put_frame, (const void* pixels, int width, int height, const int* areas,
+                                 int count), {
+  Module['talvorinPage'].frame(HEAPU8.buffer, pixels, width, height,
+                               HEAP32.subarray(areas >> 2, (areas >> 2) + count * 4));
 });
 
 EM_JS(void, talvorin_schedule_tone, (int frequency, double start_ms, double end_ms), {
@@ -52,8 +55,13 @@ void WaitForBrowser(int milliseconds) {
   talvorin_wait_for_browser(milliseconds == kUntilKey ? kUntilKey : std::max(milliseconds, 1));
 }
 
-void PutFrame(const Rgba* pixels, int width, int height) {
-  talvorin_put_frame(pixels, width, height);
+void PutFrame(const Rgba* pixels, int width, int height, const std::vector<Area>& changed) {
+  std::vector<int> areas;
+  areas.reserve(changed.size() * 4);
+  for (const Area& area : changed) {
+    areas.insert(areas.end(), {area.left, area.top, area.width, area.height});
+  }
+  talvorin_put_frame(pixels, width, height, areas.data(), static_cast<int>(changed.size()));
 }
 
 void ScheduleTone(int frequency, double start_ms, double end_ms) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "faces/text_mode/area.h"
 #include "faces/text_mode/text_palette.h"
 
 namespace talvorin {
@@ -21,8 +23,9 @@ double PageNowMs();
 inline constexpr int kUntilKey = -1;
 void WaitForBrowser(int milliseconds);
 
-// Puts a frame of RGBA pixels on the page's canvas.
-void PutFrame(const Rgba* pixels, int width, int height);
+// Puts the `changed` parts of a frame of RGBA pixels on the page's canvas,
+// which keeps the rest as it was.
+void PutFrame(const Rgba* pixels, int width, int height, const std::vector<Area>& changed);
 
 // Sounds a square wave from `start_ms` to `end_ms` on the page's clock,
 // where the browser lets the page's sound run; in silence otherwise.

@@ -50,15 +50,15 @@
     });
   }
 
-  // Frames.
-  let image = null;
+  // Frames: the game's picture is read where it lies in the module's
+  // memory, and only the parts that changed are put on the canvas.
   let frames = 0;
-  function frame(pixels, width, height) {
-    if (!image || image.width !== width || image.height !== height) {
-      image = context.createImageData(width, height);
+  function frame(buffer, offset, width, height, areas) {
+    const image = new ImageData(new Uint8ClampedArray(buffer, offset, width * height * 4),
+                                width, height);
+    for (let i = 0; i + 3 < areas.length; i += 4) {
+      context.putImageData(image, 0, 0, areas[i], areas[i + 1], areas[i + 2], areas[i + 3]);
     }
-    image.data.set(pixels);
-    context.putImageData(image, 0, 0);
     frames += 1;
     root.dataset.frames = String(frames);
     if (frames === 1) root.dataset.firstFrameMs = performance.now().toFixed(1);
