@@ -77,8 +77,12 @@ TerminalFace::TerminalFace() {
 
   signals_.emplace();
   continued_.emplace();
+  // Before the speaker starts its threads, so that they hold the signals
+  // back too and every one reaches the face's sleep.
+  wait_.emplace(STDIN_FILENO);
   SCREEN* screen = newterm(type->c_str(), stdout, stdin);
   if (screen == nullptr) {
+    wait_.reset();
     continued_.reset();
     signals_.reset();
     throw TerminalUnavailable("cannot use terminal type \"" + term + "\"");
@@ -117,7 +121,7 @@ TerminalFace::TerminalFace() {
 
   Speaker::Hooks hooks;
   hooks.ring_bell = [] { ::beep(); };
-  hooks.while_waiting = [this] { Service(0); };
+  hooks.while_waiting = [this] { Service(wait_->After(0)); };
   speaker_ = std::make_unique<Speaker>(std::move(hooks));
 }
 
@@ -146,6 +150,8 @@ TerminalFace::~TerminalFace() {
   keypad(stdscr, FALSE);
   endwin();
   std::fflush(stdout);
+  // A signal held back until now only leaves its note.
+  wait_.reset();
   continued_.reset();
   signals_.reset();
 }

@@ -14,6 +14,7 @@
 #include "faces/key_decoding/terminal_keys.h"
 #include "faces/signals/continue_signal.h"
 #include "faces/signals/fatal_signals.h"
+#include "faces/terminal/input_wait.h"
 #include "faces/terminal/terminal_layout.h"
 
 namespace talvorin {
@@ -57,9 +58,9 @@ class TerminalFace : public ConsoleFace {
     Cell cell;
     bool valid = false;
   };
-  // Waits up to `milliseconds` for input, reads all of it, and deals with
+  // Sleeps until input or `until`, reads all the input, and deals with
   // resizes, signals, a stop and continue, and a terminal that has gone away.
-  void Service(int milliseconds);
+  void Service(const InputWait::Deadline& until);
   // Throws ProgramEnd{1}, noting that the terminal is gone.
   [[noreturn]] void LoseTerminal();
   // After a stop: puts the game's terminal modes back and repaints.
@@ -100,6 +101,9 @@ class TerminalFace : public ConsoleFace {
   // it gives it back.
   std::optional<FatalSignals> signals_;
   std::optional<ContinueSignal> continued_;
+  // Holds the signals above back from just after they are installed until
+  // just before they are put back, in every thread but inside its sleep.
+  std::optional<InputWait> wait_;
   bool ending_on_signal_ = false;
   bool terminal_lost_ = false;
 };
