@@ -3,11 +3,12 @@
 // gives the terminal back as it was.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
@@ -16,6 +17,7 @@
 #include "faces/signals/fatal_signals.h"
 #include "faces/terminal/input_wait.h"
 #include "faces/terminal/terminal_layout.h"
+#include "faces/terminal/terminal_writer.h"
 
 namespace talvorin {
 
@@ -54,10 +56,6 @@ class TerminalFace : public ConsoleFace {
   void Pause(double seconds) override;
 
  private:
-  struct Drawn {
-    Cell cell;
-    bool valid = false;
-  };
   // Sleeps until input or `until`, reads all the input, and deals with
   // resizes, signals, a stop and continue, and a terminal that has gone away.
   void Service(const InputWait::Deadline& until);
@@ -70,11 +68,16 @@ class TerminalFace : public ConsoleFace {
   // except while the face is closing.
   void CheckSignals();
   void Redraw();
+  // How a cell of PC colours looks on this terminal.
+  Look LookFor(int foreground, int background, bool blink) const;
+  // The look of the blanks around the page.
+  Look BlankLook() const;
+  void Place(int y, int x, const TerminalCell& cell);
   void DrawCell(int row, int column, const Cell& cell);
   void DrawTooSmall();
-  void PlaceCursor();
-  int PairFor(int foreground, int background);
-  void SetCursorShape(int style);
+  void SetCursorShape(int style, std::string& out);
+  // Writes straight to the terminal, past curses.
+  void Send(const std::string& bytes);
 
   // The model last shown, which outlives the face; null before the first
   // Show.
@@ -84,8 +87,9 @@ class TerminalFace : public ConsoleFace {
   TerminalLayout layout_;
   int terminal_rows_ = 0;
   int terminal_columns_ = 0;
-  int drawn_page_columns_ = 0;
-  std::array<Drawn, kRows * kMaxColumns> drawn_{};
+  // What the terminal should show, cell by cell, row after row.
+  std::vector<TerminalCell> frame_;
+  std::optional<TerminalWriter> writer_;
   bool unicode_ = true;
   int colours_ = 0;
   int cursor_state_ = -1;  // curses cursor visibility last set
@@ -94,7 +98,6 @@ class TerminalFace : public ConsoleFace {
   bool keypad_mode_sent_ = false;
   bool resized_ = false;
   bool closing_ = false;
-  int pairs_[16][8] = {};
   KeyDecoder decoder_;
   std::unique_ptr<Speaker> speaker_;
   // Installed from just before curses takes the terminal until just after

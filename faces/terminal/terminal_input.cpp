@@ -28,6 +28,9 @@ void TerminalFace::ReadInput() {
     if (result == ERR) break;
     if (result == KEY_CODE_YES && value == KEY_RESIZE) {
       resized_ = true;
+      // curses marks its resized stdscr for drawing, which the next read
+      // would do over the page; the face repaints the page itself.
+      untouchwin(stdscr);
       continue;
     }
     decoder_.Feed(static_cast<unsigned int>(value), result == KEY_CODE_YES);
@@ -48,7 +51,6 @@ void TerminalFace::Service(const InputWait::Deadline& until) {
   ReadInput();
   if (resized_) {
     resized_ = false;
-    clearok(curscr, TRUE);
     full_redraw_ = true;
     if (screen_ != nullptr) Show(*screen_);
   }
