@@ -94,6 +94,7 @@ TerminalStrings ReadTerminalStrings(bool utf8) {
   strings.enable_line_drawing = Expanded(tigetstr(const_cast<char*>("enacs")));
   strings.enter_line_drawing = Expanded(tigetstr(const_cast<char*>("smacs")));
   strings.exit_line_drawing = Expanded(tigetstr(const_cast<char*>("rmacs")));
+  strings.line_drawing_pairs = Raw("acsc");
   strings.clear = Expanded(tigetstr(const_cast<char*>("clear")));
   strings.margins_off = Expanded(tigetstr(const_cast<char*>("rmam")));
   strings.margins_on = Expanded(tigetstr(const_cast<char*>("smam")));

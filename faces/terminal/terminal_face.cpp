@@ -53,6 +53,54 @@ const char* Capability(const char* name) {
 
 constexpr double kFinalDrainSeconds = 2.0;
 
+// What curses draws for a line-drawing letter the terminal's set lacks
+// (its documented defaults, for the letters the game's glyphs use).
+char LineDrawingStandIn(char letter) {
+  switch (letter) {
+    case 'l':
+    case 'm':
+    case 'k':
+    case 'j':
+    case 'u':
+    case 't':
+    case 'v':
+    case 'w':
+    case 'n':
+      return '+';
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case 'f':
+      return '\'';
+    case 'g':
+    case '0':
+      return '#';
+    case '~':
+      return 'o';
+    case ',':
+      return '<';
+    case '+':
+      return '>';
+    case '.':
+      return 'v';
+    case '-':
+      return '^';
+    case 'y':
+      return '<';
+    case 'z':
+      return '>';
+    case '{':
+      return '*';
+    case '}':
+      return 'f';
+    default:
+      return letter;
+  }
+}
+
 }  // namespace
 
 TerminalFace::TerminalFace() {
@@ -129,7 +177,16 @@ TerminalFace::TerminalFace() {
   // never draws curses' own idea of the screen over the page.
   refresh();
   getmaxyx(stdscr, terminal_rows_, terminal_columns_);
-  writer_.emplace(ReadTerminalStrings(unicode_));
+  TerminalStrings strings = ReadTerminalStrings(unicode_);
+  // A line-drawing set is no use without the strings that switch to it.
+  if (!strings.enter_line_drawing.empty() && !strings.exit_line_drawing.empty()) {
+    const std::string& pairs = strings.line_drawing_pairs;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      const auto letter = static_cast<unsigned char>(pairs[i]);
+      if (letter < line_drawing_.size()) line_drawing_[letter] = pairs[i + 1];
+    }
+  }
+  writer_.emplace(std::move(strings));
   writer_->Resize(terminal_rows_, terminal_columns_);
 
   Speaker::Hooks hooks;
@@ -218,15 +275,15 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
       Place(y, x + 1, TerminalCell{RightHalfCharacter(code), false, look});
     return;
   }
-  // The terminal's line-drawing characters as curses knows them, or its
-  // stand-ins where the terminal has none.
-  auto narrow = [&look](const NarrowGlyph& glyph) {
-    if (!glyph.line_drawing) {
-      return TerminalCell{static_cast<unsigned char>(glyph.value), false, look};
+  // The terminal's line-drawing characters, or curses' stand-ins where the
+  // terminal has none.
+  auto narrow = [&](const NarrowGlyph& glyph) {
+    const auto letter = static_cast<unsigned char>(glyph.value);
+    if (!glyph.line_drawing) return TerminalCell{letter, false, look};
+    if (letter < line_drawing_.size() && line_drawing_[letter] != 0) {
+      return TerminalCell{static_cast<unsigned char>(line_drawing_[letter]), true, look};
     }
-    const chtype mapped = NCURSES_ACS(glyph.value);
-    return TerminalCell{static_cast<char32_t>(mapped & A_CHARTEXT), (mapped & A_ALTCHARSET) != 0,
-                        look};
+    return TerminalCell{static_cast<unsigned char>(LineDrawingStandIn(glyph.value)), false, look};
   };
   Place(y, x, narrow(NarrowGlyphOf(code)));
   if (layout_.cell_width == 2) {

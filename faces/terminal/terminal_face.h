@@ -3,6 +3,7 @@
 // gives the terminal back as it was.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,9 @@ class TerminalFace : public ConsoleFace {
   std::vector<TerminalCell> frame_;
   std::optional<TerminalWriter> writer_;
   bool unicode_ = true;
+  // For each line-drawing letter the character of the terminal's set, or 0
+  // where the set lacks it.
+  std::array<char, 128> line_drawing_{};
   int colours_ = 0;
   int cursor_state_ = -1;  // curses cursor visibility last set
   int cursor_style_ = 0;   // DECSCUSR style last sent, 0 = the terminal's own

@@ -42,7 +42,7 @@ std::string Joined(const std::vector<std::string>& pieces) {
     // Alone, "\e[m" is the shortest reset; joined, its empty parameter must
     // be written as 0.
     if (open) parameters += ';';
-    parameters += own->empty() && pieces.size() > 1 ? "0" : *own;
+    parameters += own->empty() && &piece != &pieces.back() ? "0" : *own;
     open = true;
   }
   close();
@@ -114,12 +114,12 @@ void TerminalWriter::SetLook(const Look& look, std::string& out) {
   const Look from = reset ? Look{} : now;
   std::vector<std::string> pieces;
   if (reset) {
+    // The line-drawing exit first, so that the rest can go as one SGR.
     if (plain_exits_line_drawing_ && line_drawing_ != Known::kOff) {
-      pieces.push_back(strings_.plain);
+      pieces.push_back(strings_.exit_line_drawing);
       line_drawing_ = Known::kOff;
-    } else {
-      pieces.push_back(plain_look_);
     }
+    pieces.push_back(plain_look_);
   }
   if (look.bold && !from.bold) pieces.push_back(strings_.bold);
   if (look.blink && !from.blink) pieces.push_back(strings_.blink);

@@ -51,9 +51,12 @@ struct TerminalStrings {
   std::string bold;
   std::string blink;
   std::string reverse;
-  std::string enable_line_drawing;    // enacs
-  std::string enter_line_drawing;     // smacs
-  std::string exit_line_drawing;      // rmacs
+  std::string enable_line_drawing;  // enacs
+  std::string enter_line_drawing;   // smacs
+  std::string exit_line_drawing;    // rmacs
+  // acsc: pairs of a line-drawing letter (as curses names them: q a
+  // horizontal line) and the character that draws it in that set.
+  std::string line_drawing_pairs;
   std::string clear;                  // clears and homes the cursor
   std::string margins_off;            // rmam
   std::string margins_on;             // smam
