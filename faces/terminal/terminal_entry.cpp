@@ -101,6 +101,8 @@ TerminalStrings ReadTerminalStrings(bool utf8) {
   strings.auto_margins = Flag("am");
   strings.late_wrap = Flag("xenl");
   strings.clears_to_background = Flag("bce");
+  const std::string exit = Raw("rmcup");
+  strings.exit_restores_look = exit.find("\033[?1049l") != std::string::npos;
   strings.utf8 = utf8;
   return strings;
 }

@@ -257,6 +257,7 @@ void TerminalWriter::Update(const std::vector<TerminalCell>& frame,
     }
   }
   if (cursor) MoveTo(cursor->row, cursor->column, out);
+  if (!strings_.exit_restores_look) Plain(out);
 }
 
 void TerminalWriter::Plain(std::string& out) {

@@ -63,6 +63,11 @@ struct TerminalStrings {
   bool auto_margins = false;          // am: a write in the last column wraps
   bool late_wrap = false;             // xenl: only at the next write
   bool clears_to_background = false;  // bce
+  // Whether leaving the game's screen (rmcup) puts back the look and the
+  // character set from before it (xterm's 1049 does); without that every
+  // update ends plain, since curses' own suspend puts back nothing it did
+  // not draw itself.
+  bool exit_restores_look = false;
   bool utf8 = true;
 };
 

@@ -54,6 +54,7 @@ TerminalStrings XtermStrings() {
   strings.margins_on = std::string(1, kEsc) + "[?7h";
   strings.auto_margins = true;
   strings.late_wrap = true;
+  strings.exit_restores_look = true;
   strings.utf8 = true;
   return strings;
 }
@@ -441,6 +442,18 @@ TEST(TerminalWriter, ClearingAndPlainness) {
   out.clear();
   writer.Plain(out);
   EXPECT_EQ(out, Sgr("") + "\x0f");
+}
+
+TEST(TerminalWriter, OnATerminalThatKeepsNoLookAcrossItsScreensEveryUpdateEndsPlain) {
+  TerminalStrings strings = XtermStrings();
+  strings.exit_restores_look = false;
+  Painted painted(BlankFrame(), strings);
+  std::vector<TerminalCell> frame = BlankFrame();
+  frame[0] = TerminalCell{'A', false, Look{3, 0, true, false, false}};
+  EXPECT_EQ(painted.Update(frame), Cup(1, 1) + Sgr("1;33;40") + "A" + Sgr("") + "\x0f");
+  frame[1] = TerminalCell{'B', false, Look{3, 0, true, false, false}};
+  EXPECT_EQ(painted.Update(frame), Sgr("1;33;40") + "B" + Sgr("") + "\x0f");
+  EXPECT_EQ(painted.Update(frame), "");
 }
 
 }  // namespace
