@@ -13,9 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -271,8 +270,9 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
   unsigned char code = hidden ? ' ' : cell.code;
   if (unicode_) {
     Place(y, x, TerminalCell{Cp437ToUnicode(code), false, look});
-    if (layout_.cell_width == 2)
+    if (layout_.cell_width == 2) {
       Place(y, x + 1, TerminalCell{RightHalfCharacter(code), false, look});
+    }
     return;
   }
   // The terminal's line-drawing characters, or curses' stand-ins where the

@@ -1,6 +1,6 @@
-// The real terminal: ncursesw for the display and the keyboard, the speaker
-// through SDL audio, the wall clock, and the signal handling that always
-// gives the terminal back as it was.
+// The real terminal: ncursesw to set it up and read its keyboard, the face's
+// own writer for the display, the speaker through SDL audio, the wall clock,
+// and the signal handling that always gives the terminal back as it was.
 #pragma once
 
 #include <array>
