@@ -11,8 +11,8 @@ namespace talvorin {
 class ContinueSignal {
  public:
   // Installs a handler for SIGCONT that only notes it. It asks for
-  // SA_RESTART: the note can wait for the face's next wait, which comes
-  // within a poll's time, and no other thread's call need fail for it. The
+  // SA_RESTART, so no other call need fail for it: the face holds SIGCONT
+  // back everywhere but in its own sleep, which the note then wakes. The
   // process goes on after a stop whatever the handler. At most one
   // ContinueSignal may live at a time; a second throws std::logic_error.
   ContinueSignal();

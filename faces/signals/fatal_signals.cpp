@@ -19,13 +19,13 @@ bool Ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
+}  // namespace
+
 std::vector<int> FatalSignalNumbers() {
   std::vector<int> numbers(kFatalSignals.begin(), kFatalSignals.end());
   for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
   return numbers;
 }
-
-}  // namespace
 
 FatalSignals::FatalSignals() {
   // The note belongs to the whole process: a second owner would clear the

@@ -28,6 +28,10 @@ inline constexpr std::array<int, 14> kFatalSignals = {
 // the program in the middle of it.
 inline constexpr std::array<int, 1> kIgnoredSignals = {SIGXFSZ};
 
+// kFatalSignals and the real-time signals: every signal a FatalSignals
+// object notes.
+std::vector<int> FatalSignalNumbers();
+
 class FatalSignals {
  public:
   // Clears any earlier note and installs, for every fatal signal, a handler

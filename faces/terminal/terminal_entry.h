@@ -1,8 +1,11 @@
 // Looking up a terminfo entry without touching the terminal, to choose the
-// terminal type before curses takes the terminal.
+// terminal type before curses takes the terminal, and the strings of the
+// entry curses has taken it with, for the face's writer.
 #pragma once
 
 #include <string>
+
+#include "faces/terminal/terminal_writer.h"
 
 namespace talvorin {
 
@@ -14,5 +17,9 @@ struct TerminalEntry {
 };
 
 TerminalEntry ReadTerminalEntry(const std::string& name);
+
+// The strings of the terminal curses has set up, with their padding
+// expanded; colours in ANSI order (red 1, blue 4) whatever the terminal's.
+TerminalStrings ReadTerminalStrings(bool utf8);
 
 }  // namespace talvorin

@@ -1,7 +1,11 @@
 // The terminal face's lifetime and output: taking the terminal and giving it
-// back, taking it back again after a stop, drawing the visible page through
-// ncursesw, the keypad mode, the speaker and the time of day. Reading keys
-// and waiting are in terminal_input.cpp.
+// back, taking it back again after a stop, drawing the visible page, the
+// keypad mode, the speaker and the time of day. curses sets the terminal up,
+// gives it back and reads its keys; the page goes out through the face's own
+// writer (terminal_writer.h), because curses ends every update by putting
+// back the plain look and parking the cursor, which costs a clock step twice
+// or three times what it changes. Reading keys and waiting are in
+// terminal_input.cpp.
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +52,54 @@ const char* Capability(const char* name) {
 
 constexpr double kFinalDrainSeconds = 2.0;
 
+// What curses draws for a line-drawing letter the terminal's set lacks
+// (its documented defaults, for the letters the game's glyphs use).
+char LineDrawingStandIn(char letter) {
+  switch (letter) {
+    case 'l':
+    case 'm':
+    case 'k':
+    case 'j':
+    case 'u':
+    case 't':
+    case 'v':
+    case 'w':
+    case 'n':
+      return '+';
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case 'f':
+      return '\'';
+    case 'g':
+    case '0':
+      return '#';
+    case '~':
+      return 'o';
+    case ',':
+      return '<';
+    case '+':
+      return '>';
+    case '.':
+      return 'v';
+    case '-':
+      return '^';
+    case 'y':
+      return '<';
+    case 'z':
+      return '>';
+    case '{':
+      return '*';
+    case '}':
+      return 'f';
+    default:
+      return letter;
+  }
+}
+
 }  // namespace
 
 TerminalFace::TerminalFace() {
@@ -77,8 +130,12 @@ TerminalFace::TerminalFace() {
 
   signals_.emplace();
   continued_.emplace();
+  // Before the speaker starts its threads, so that they hold the signals
+  // back too and every one reaches the face's sleep.
+  wait_.emplace(STDIN_FILENO);
   SCREEN* screen = newterm(type->c_str(), stdout, stdin);
   if (screen == nullptr) {
+    wait_.reset();
     continued_.reset();
     signals_.reset();
     throw TerminalUnavailable("cannot use terminal type \"" + term + "\"");
@@ -104,20 +161,36 @@ TerminalFace::TerminalFace() {
   meta(stdscr, TRUE);
   curs_set(0);
   cursor_state_ = 0;
+  // The writer sets the colours itself; curses never draws in colour, so it
+  // has none to put back either.
   if (has_colors()) {
-    start_color();
-    colours_ = COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    colours_ = colours >= 256 ? 256 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
   }
-  if (colours_ > 0) wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(PairFor(7, 0))));
   for (const auto& [sequence, code] : ExtraKeySequences()) {
     define_key(sequence.c_str(), 0);
     define_key(sequence.c_str(), code);
   }
+  // curses' first update clears the screen and sends what it still holds
+  // of the setup; after it stdscr stays untouched, so that reading keys
+  // never draws curses' own idea of the screen over the page.
+  refresh();
   getmaxyx(stdscr, terminal_rows_, terminal_columns_);
+  TerminalStrings strings = ReadTerminalStrings(unicode_);
+  // A line-drawing set is no use without the strings that switch to it.
+  if (!strings.enter_line_drawing.empty() && !strings.exit_line_drawing.empty()) {
+    const std::string& pairs = strings.line_drawing_pairs;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      const auto letter = static_cast<unsigned char>(pairs[i]);
+      if (letter < line_drawing_.size()) line_drawing_[letter] = pairs[i + 1];
+    }
+  }
+  writer_.emplace(std::move(strings));
+  writer_->Resize(terminal_rows_, terminal_columns_);
 
   Speaker::Hooks hooks;
   hooks.ring_bell = [] { ::beep(); };
-  hooks.while_waiting = [this] { Service(0); };
+  hooks.while_waiting = [this] { Service(wait_->After(0)); };
   speaker_ = std::make_unique<Speaker>(std::move(hooks));
 }
 
@@ -134,40 +207,54 @@ TerminalFace::~TerminalFace() {
   // find the terminal gone again.
   if (terminal_lost_) speaker_->Close();
   speaker_.reset();
+  std::string out;
+  writer_->Plain(out);
   if (cursor_style_ != 0) {
     if (const char* reset = Capability("Se")) {
-      putp(reset);
+      out += reset;
     } else if (const char* style = Capability("Ss")) {
-      putp(tiparm(style, 0));
+      out += tiparm(style, 0);
     }
   }
-  if (keypad_mode_sent_) putp("\033>");
+  if (keypad_mode_sent_) out += "\033>";
+  Send(out);
   curs_set(1);
   keypad(stdscr, FALSE);
   endwin();
   std::fflush(stdout);
+  // A signal held back until now only leaves its note.
+  wait_.reset();
   continued_.reset();
   signals_.reset();
 }
 
-int TerminalFace::PairFor(int foreground, int background) {
-  int& cached = pairs_[foreground & 15][background & 7];
-  if (cached > 0) return cached;
-  int fg = 0;
-  int bg = 0;
-  if (colours_ >= 256) {
-    fg = kPalette256[foreground & 15];
-    bg = kPalette256[background & 7];
+Look TerminalFace::LookFor(int foreground, int background, bool blink) const {
+  Look look;
+  look.blink = blink;
+  if (colours_ == 0) {
+    look.reverse = background != 0;
+    look.bold = foreground >= 8;
+  } else if (colours_ >= 256) {
+    look.foreground = kPalette256[foreground & 15];
+    look.background = kPalette256[background & 7];
   } else if (colours_ >= 16) {
-    fg = AnsiOrder(foreground & 15);
-    bg = AnsiOrder(background & 7);
+    look.foreground = AnsiOrder(foreground & 15);
+    look.background = AnsiOrder(background & 7);
   } else {
-    fg = AnsiOrder(foreground & 7);
-    bg = AnsiOrder(background & 7);
+    look.bold = foreground >= 8;
+    look.foreground = AnsiOrder(foreground & 7);
+    look.background = AnsiOrder(background & 7);
   }
-  int pair = alloc_pair(fg, bg);
-  cached = pair > 0 ? pair : 0;
-  return cached;
+  return look;
+}
+
+Look TerminalFace::BlankLook() const {
+  return LookFor(7, 0, false);
+}
+
+void TerminalFace::Place(int y, int x, const TerminalCell& cell) {
+  if (y < 0 || y >= terminal_rows_ || x < 0 || x >= terminal_columns_) return;
+  frame_[static_cast<std::size_t>(y * terminal_columns_ + x)] = cell;
 }
 
 void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
@@ -178,42 +265,33 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
   // A glyph in its own background colour shows nothing; draw a space, so
   // no terminal's contrast tricks or selection can reveal it.
   bool hidden = foreground == background;
-  attr_t attributes = A_NORMAL;
   if (hidden) foreground = background == 7 ? 0 : 7;
-  if (cell.blink && !hidden) attributes |= A_BLINK;
-  int pair = 0;
-  if (colours_ == 0) {
-    if (background != 0) attributes |= A_REVERSE;
-    if (foreground >= 8) attributes |= A_BOLD;
-  } else {
-    if (colours_ < 16 && foreground >= 8) attributes |= A_BOLD;
-    pair = PairFor(foreground, background);
-  }
+  const Look look = LookFor(foreground, background, cell.blink && !hidden);
   unsigned char code = hidden ? ' ' : cell.code;
   if (unicode_) {
-    wchar_t left[2] = {static_cast<wchar_t>(Cp437ToUnicode(code)), 0};
-    cchar_t glyph;
-    setcchar(&glyph, left, attributes, static_cast<short>(std::min(pair, 32767)), &pair);
-    mvwadd_wch(stdscr, y, x, &glyph);
+    Place(y, x, TerminalCell{Cp437ToUnicode(code), false, look});
     if (layout_.cell_width == 2) {
-      wchar_t right[2] = {static_cast<wchar_t>(RightHalfCharacter(code)), 0};
-      setcchar(&glyph, right, attributes, static_cast<short>(std::min(pair, 32767)), &pair);
-      mvwadd_wch(stdscr, y, x + 1, &glyph);
+      Place(y, x + 1, TerminalCell{RightHalfCharacter(code), false, look});
     }
     return;
   }
-  auto narrow = [](const NarrowGlyph& glyph) {
-    return glyph.line_drawing ? NCURSES_ACS(glyph.value)
-                              : static_cast<chtype>(static_cast<unsigned char>(glyph.value));
+  // The terminal's line-drawing characters, or curses' stand-ins where the
+  // terminal has none.
+  auto narrow = [&](const NarrowGlyph& glyph) {
+    const auto letter = static_cast<unsigned char>(glyph.value);
+    if (!glyph.line_drawing) return TerminalCell{letter, false, look};
+    if (letter < line_drawing_.size() && line_drawing_[letter] != 0) {
+      return TerminalCell{static_cast<unsigned char>(line_drawing_[letter]), true, look};
+    }
+    return TerminalCell{static_cast<unsigned char>(LineDrawingStandIn(glyph.value)), false, look};
   };
-  chtype look = attributes | static_cast<chtype>(COLOR_PAIR(pair));
-  mvwaddch(stdscr, y, x, narrow(NarrowGlyphOf(code)) | look);
+  Place(y, x, narrow(NarrowGlyphOf(code)));
   if (layout_.cell_width == 2) {
-    chtype right = ' ';
+    TerminalCell right{' ', false, look};
     switch (RightHalfOf(code)) {
       case RightHalf::Single:
       case RightHalf::Double:
-        right = ACS_HLINE;
+        right = narrow(NarrowGlyph{true, 'q'});
         break;
       case RightHalf::Repeat:
         right = narrow(NarrowGlyphOf(code));
@@ -221,7 +299,7 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
       case RightHalf::Space:
         break;
     }
-    mvwaddch(stdscr, y, x + 1, right | look);
+    Place(y, x + 1, right);
   }
 }
 
@@ -229,44 +307,36 @@ void TerminalFace::DrawTooSmall() {
   std::vector<std::string> lines =
       TooSmallMessage(screen_ ? screen_->Columns() : 80, terminal_rows_, terminal_columns_);
   int top = std::max(0, (terminal_rows_ - static_cast<int>(lines.size())) / 2);
-  attr_t look = colours_ > 0 ? static_cast<attr_t>(COLOR_PAIR(PairFor(7, 0))) : A_NORMAL;
+  const Look look = BlankLook();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int left = std::max(0, (terminal_columns_ - static_cast<int>(lines[i].size())) / 2);
-    wattrset(stdscr, look);
-    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
-               std::max(0, terminal_columns_ - left));
+    for (std::size_t j = 0; j < lines[i].size(); ++j) {
+      Place(top + static_cast<int>(i), left + static_cast<int>(j),
+            TerminalCell{static_cast<unsigned char>(lines[i][j]), false, look});
+    }
   }
-  wattrset(stdscr, A_NORMAL);
 }
 
-void TerminalFace::SetCursorShape(int style) {
+void TerminalFace::SetCursorShape(int style, std::string& out) {
   if (style == cursor_style_) return;
   if (const char* command = Capability("Ss")) {
-    putp(tiparm(command, style));
+    out += tiparm(command, style);
     cursor_style_ = style;
   }
 }
 
-void TerminalFace::PlaceCursor() {
-  const ScreenModel& screen = *screen_;
-  int row = screen.CursorRow();
-  int column = screen.CursorColumn();
-  bool on_screen = layout_.fits && row >= layout_.first_row &&
-                   row < layout_.first_row + layout_.rows &&
-                   screen.ActivePage() == screen.VisiblePage();
-  int y = layout_.top + (std::clamp(row, layout_.first_row, layout_.first_row + layout_.rows - 1) -
-                         layout_.first_row);
-  int x = layout_.left + (column - 1) * layout_.cell_width;
-  wmove(stdscr, std::clamp(y, 0, terminal_rows_ - 1), std::clamp(x, 0, terminal_columns_ - 1));
-  int state = screen.CursorVisible() && on_screen ? 1 : 0;
-  if (state == 1) {
-    // A tall cursor is a block, a low one an underline; PC cursors blink.
-    CursorShape shape = screen.Shape();
-    SetCursorShape(shape.stop - shape.start >= 3 ? 1 : 3);
-  }
-  if (state != cursor_state_) {
-    curs_set(state);
-    cursor_state_ = state;
+void TerminalFace::Send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+    if (written > 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // The terminal has gone away; the next wait finds that out.
+      return;
+    }
   }
 }
 
@@ -274,31 +344,51 @@ void TerminalFace::Redraw() {
   const ScreenModel& screen = *screen_;
   int page = screen.VisiblePage();
   int columns = screen.Columns();
-  TerminalLayout layout =
+  layout_ =
       ChooseLayout(terminal_rows_, terminal_columns_, columns, PrefersLowerRows(screen, page));
-  if (layout != layout_ || columns != drawn_page_columns_) full_redraw_ = true;
-  if (full_redraw_) {
-    werase(stdscr);
-    for (Drawn& drawn : drawn_) drawn.valid = false;
-    layout_ = layout;
-    drawn_page_columns_ = columns;
-  }
+  const TerminalCell blank{' ', false, BlankLook()};
+  frame_.assign(static_cast<std::size_t>(terminal_rows_ * terminal_columns_), blank);
   if (!layout_.fits) {
-    if (full_redraw_) DrawTooSmall();
+    DrawTooSmall();
   } else {
     for (int row = layout_.first_row; row < layout_.first_row + layout_.rows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        const Cell& cell = screen.CellAt(page, row, column);
-        Drawn& drawn = drawn_[(row - 1) * kMaxColumns + (column - 1)];
-        if (drawn.valid && drawn.cell == cell) continue;
-        DrawCell(row, column, cell);
-        drawn = Drawn{cell, true};
+        DrawCell(row, column, screen.CellAt(page, row, column));
       }
     }
   }
-  PlaceCursor();
-  wnoutrefresh(stdscr);
-  doupdate();
+
+  int row = screen.CursorRow();
+  bool on_screen = layout_.fits && row >= layout_.first_row &&
+                   row < layout_.first_row + layout_.rows &&
+                   screen.ActivePage() == screen.VisiblePage();
+  int y = layout_.top + (std::clamp(row, layout_.first_row, layout_.first_row + layout_.rows - 1) -
+                         layout_.first_row);
+  int x = layout_.left + (screen.CursorColumn() - 1) * layout_.cell_width;
+  int state = screen.CursorVisible() && on_screen ? 1 : 0;
+  // Hidden before the page changes, shown only once it has.
+  if (state == 0 && cursor_state_ != 0) {
+    curs_set(0);
+    cursor_state_ = 0;
+  }
+  std::string out;
+  if (full_redraw_) writer_->Clear(blank.look, out);
+  std::optional<CursorPlace> place;
+  if (state == 1) {
+    place =
+        CursorPlace{std::clamp(y, 0, terminal_rows_ - 1), std::clamp(x, 0, terminal_columns_ - 1)};
+  }
+  writer_->Update(frame_, place, out);
+  if (state == 1) {
+    // A tall cursor is a block, a low one an underline; PC cursors blink.
+    CursorShape shape = screen.Shape();
+    SetCursorShape(shape.stop - shape.start >= 3 ? 1 : 3, out);
+  }
+  Send(out);
+  if (state == 1 && cursor_state_ != 1) {
+    curs_set(1);
+    cursor_state_ = 1;
+  }
   full_redraw_ = false;
   shown_revision_ = screen.Revision();
 }
@@ -312,6 +402,7 @@ void TerminalFace::Show(const ScreenModel& screen) {
   if (rows != terminal_rows_ || columns != terminal_columns_) {
     terminal_rows_ = rows;
     terminal_columns_ = columns;
+    writer_->Resize(rows, columns);
     full_redraw_ = true;
   }
   if (!full_redraw_ && screen.Revision() == shown_revision_) return;
@@ -325,8 +416,7 @@ void TerminalFace::KeypadAsArrows() {
   // sure the numeric keypad itself is in application mode too.
   const char* transmit = Capability("smkx");
   if (transmit == nullptr || std::strstr(transmit, "\033=") == nullptr) {
-    putp("\033=");
-    std::fflush(stdout);
+    Send("\033=");
     keypad_mode_sent_ = true;
   }
 }
@@ -337,15 +427,17 @@ void TerminalFace::Resume() {
   // own suspend key does all this itself, and one more repaint after it
   // costs nothing.
   reset_prog_mode();
-  if (const char* transmit = Capability("smkx")) putp(transmit);
-  if (keypad_mode_sent_) putp("\033=");
+  std::string out;
+  if (const char* transmit = Capability("smkx")) out += transmit;
+  if (keypad_mode_sent_) out += "\033=";
   if (const char* visibility = Capability(cursor_state_ == 1 ? "cnorm" : "civis")) {
-    putp(visibility);
+    out += visibility;
   }
   if (cursor_style_ != 0) {
-    if (const char* style = Capability("Ss")) putp(tiparm(style, cursor_style_));
+    if (const char* style = Capability("Ss")) out += tiparm(style, cursor_style_);
   }
-  clearok(curscr, TRUE);
+  Send(out);
+  writer_->Forget();
   full_redraw_ = true;
   if (screen_ != nullptr) Show(*screen_);
 }

@@ -1,6 +1,6 @@
-// The real terminal: ncursesw for the display and the keyboard, the speaker
-// through SDL audio, the wall clock, and the signal handling that always
-// gives the terminal back as it was.
+// The real terminal: ncursesw to set it up and read its keyboard, the face's
+// own writer for the display, the speaker through SDL audio, the wall clock,
+// and the signal handling that always gives the terminal back as it was.
 #pragma once
 
 #include <array>
@@ -8,13 +8,17 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "console/console_face.h"
 #include "console/screen_model.h"
 #include "faces/key_decoding/terminal_keys.h"
 #include "faces/signals/continue_signal.h"
 #include "faces/signals/fatal_signals.h"
+#include "faces/terminal/input_wait.h"
 #include "faces/terminal/terminal_layout.h"
+#include "faces/terminal/terminal_writer.h"
 
 namespace talvorin {
 
@@ -53,13 +57,9 @@ class TerminalFace : public ConsoleFace {
   void Pause(double seconds) override;
 
  private:
-  struct Drawn {
-    Cell cell;
-    bool valid = false;
-  };
-  // Waits up to `milliseconds` for input, reads all of it, and deals with
+  // Sleeps until input or `until`, reads all the input, and deals with
   // resizes, signals, a stop and continue, and a terminal that has gone away.
-  void Service(int milliseconds);
+  void Service(const InputWait::Deadline& until);
   // Throws ProgramEnd{1}, noting that the terminal is gone.
   [[noreturn]] void LoseTerminal();
   // After a stop: puts the game's terminal modes back and repaints.
@@ -69,11 +69,16 @@ class TerminalFace : public ConsoleFace {
   // except while the face is closing.
   void CheckSignals();
   void Redraw();
+  // How a cell of PC colours looks on this terminal.
+  Look LookFor(int foreground, int background, bool blink) const;
+  // The look of the blanks around the page.
+  Look BlankLook() const;
+  void Place(int y, int x, const TerminalCell& cell);
   void DrawCell(int row, int column, const Cell& cell);
   void DrawTooSmall();
-  void PlaceCursor();
-  int PairFor(int foreground, int background);
-  void SetCursorShape(int style);
+  void SetCursorShape(int style, std::string& out);
+  // Writes straight to the terminal, past curses.
+  void Send(const std::string& bytes);
 
   // The model last shown, which outlives the face; null before the first
   // Show.
@@ -83,9 +88,13 @@ class TerminalFace : public ConsoleFace {
   TerminalLayout layout_;
   int terminal_rows_ = 0;
   int terminal_columns_ = 0;
-  int drawn_page_columns_ = 0;
-  std::array<Drawn, kRows * kMaxColumns> drawn_{};
+  // What the terminal should show, cell by cell, row after row.
+  std::vector<TerminalCell> frame_;
+  std::optional<TerminalWriter> writer_;
   bool unicode_ = true;
+  // For each line-drawing letter the character of the terminal's set, or 0
+  // where the set lacks it.
+  std::array<char, 128> line_drawing_{};
   int colours_ = 0;
   int cursor_state_ = -1;  // curses cursor visibility last set
   int cursor_style_ = 0;   // DECSCUSR style last sent, 0 = the terminal's own
@@ -93,13 +102,15 @@ class TerminalFace : public ConsoleFace {
   bool keypad_mode_sent_ = false;
   bool resized_ = false;
   bool closing_ = false;
-  int pairs_[16][8] = {};
   KeyDecoder decoder_;
   std::unique_ptr<Speaker> speaker_;
   // Installed from just before curses takes the terminal until just after
   // it gives it back.
   std::optional<FatalSignals> signals_;
   std::optional<ContinueSignal> continued_;
+  // Holds the signals above back from just after they are installed until
+  // just before they are put back, in every thread but inside its sleep.
+  std::optional<InputWait> wait_;
   bool ending_on_signal_ = false;
   bool terminal_lost_ = false;
 };

@@ -4,34 +4,9 @@
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-
 #include "console/program_end.h"
-#include "faces/wall_clock/wall_clock.h"
 
 namespace talvorin {
-
-namespace {
-
-// How long an idle poll waits for input: within one clock tick, so the clock
-// never shows a second late, and long enough that an idle game costs next
-// to nothing. A key ends the wait at once.
-constexpr int kPollMilliseconds = 50;
-
-// A wait in whole milliseconds, rounded up so that the game looks no
-// earlier than it asked.
-int WaitMilliseconds(double seconds) {
-  if (!(seconds > 0)) return 0;
-  return static_cast<int>(std::ceil(std::min(seconds, 1.0) * 1000));
-}
-
-}  // namespace
 
 void TerminalFace::CheckSignals() {
   int signal_number = signals_->PendingSignal();
@@ -53,6 +28,9 @@ void TerminalFace::ReadInput() {
     if (result == ERR) break;
     if (result == KEY_CODE_YES && value == KEY_RESIZE) {
       resized_ = true;
+      // curses marks its resized stdscr for drawing, which the next read
+      // would do over the page; the face repaints the page itself.
+      untouchwin(stdscr);
       continue;
     }
     decoder_.Feed(static_cast<unsigned int>(value), result == KEY_CODE_YES);
@@ -60,18 +38,11 @@ void TerminalFace::ReadInput() {
   decoder_.EndOfInput();
 }
 
-void TerminalFace::Service(int milliseconds) {
+void TerminalFace::Service(const InputWait::Deadline& until) {
   CheckSignals();
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&input, 1, milliseconds);
+  const InputWait::Woken woken = wait_->Sleep(until);
   CheckSignals();
-  if (ready < 0 && errno != EINTR) LoseTerminal();
-  if (ready > 0 && (input.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) LoseTerminal();
-  if (ready > 0) {
-    int waiting = 0;
-    // Readable with nothing to read: the terminal has gone away.
-    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) LoseTerminal();
-  }
+  if (woken == InputWait::Woken::kLost) LoseTerminal();
   // Before reading: what was typed in line mode meanwhile becomes readable
   // once the game's modes are back.
   if (continued_->TakeNote()) Resume();
@@ -80,14 +51,19 @@ void TerminalFace::Service(int milliseconds) {
   ReadInput();
   if (resized_) {
     resized_ = false;
-    clearok(curscr, TRUE);
     full_redraw_ = true;
     if (screen_ != nullptr) Show(*screen_);
   }
 }
 
 KeyText TerminalFace::PollKey(double wait_seconds) {
-  if (decoder_.Keys().empty()) Service(WaitMilliseconds(wait_seconds));
+  const InputWait::Deadline until = wait_->After(wait_seconds);
+  // A resize, a return from a stop or input that makes no key wakes the
+  // sleep; the wait goes on to the same deadline.
+  while (decoder_.Keys().empty()) {
+    Service(until);
+    if (wait_->Passed(until)) break;
+  }
   if (decoder_.Keys().empty()) return "";
   KeyText key = decoder_.Keys().front();
   decoder_.Keys().pop_front();
@@ -100,7 +76,13 @@ void TerminalFace::FlushKeys() {
 }
 
 void TerminalFace::Pause(double seconds) {
-  PauseInWaits(seconds, kPollMilliseconds, [this](int milliseconds) { Service(milliseconds); });
+  if (seconds > 0) {
+    // Keys typed meanwhile are read and kept for later.
+    const InputWait::Deadline until = wait_->After(seconds);
+    do {
+      Service(until);
+    } while (!wait_->Passed(until));
+  }
   CheckSignals();
 }
 
