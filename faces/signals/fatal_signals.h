@@ -54,9 +54,18 @@ class FatalSignals {
   // ones do not replace it.
   int PendingSignal() const;
 
+  // A descriptor that becomes readable once a fatal signal has arrived (the
+  // handler writes a byte to a pipe, which is safe in a handler), for a
+  // waiter that a signal cannot interrupt: one in a library that restarts
+  // its waits, or a thread that blocks the signals. It stays readable
+  // until read; valid while this object lives.
+  int WakeDescriptor() const { return wake_[0]; }
+
  private:
   // Every signal whose action was changed, with the action before.
   std::vector<std::pair<int, struct sigaction>> previous_;
+  // The pipe the handler writes to: the end read, the end written.
+  int wake_[2] = {-1, -1};
 };
 
 }  // namespace talvorin

@@ -15,10 +15,11 @@ int FirstShowing(int from, int to, int picture) {
   return static_cast<int>((static_cast<std::int64_t>(from) * to + picture - 1) / picture);
 }
 
-// Draws the pixels of `part` (clipped to the frame), each converted by
-// `convert` from the picture's colour.
+// Draws the pixels of `part` that lie in the frame, `out` pointing at the
+// part's top-left pixel, each converted by `convert` from the picture's
+// colour.
 template <typename Pixel, typename Convert>
-void DrawPart(const TextPicture& picture, int width, int height, Area part, Pixel* frame, int pitch,
+void DrawPart(const TextPicture& picture, int width, int height, Area part, Pixel* out, int pitch,
               Convert convert) {
   const int left = std::max(part.left, 0);
   const int right = std::min(part.left + part.width, width);
@@ -37,19 +38,21 @@ void DrawPart(const TextPicture& picture, int width, int height, Area part, Pixe
         static_cast<int>(static_cast<std::int64_t>(x - area.left) * kPictureWidth / area.width);
   }
   for (int y = top; y < bottom; ++y) {
-    Pixel* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
+    Pixel* row = out + static_cast<std::ptrdiff_t>(y - part.top) * pitch;
+    // The frame's pixel (x, y).
+    auto at = [&](int x) { return row + (x - part.left); };
     const int inside_y = y - area.top;
-    if (inside_y < 0 || inside_y >= area.height) {
-      std::fill(out + left, out + right, black);
+    if (inside_y < 0 || inside_y >= area.height || inside_left >= inside_right) {
+      std::fill(at(left), at(right), black);
       continue;
     }
     const int picture_y =
         static_cast<int>(static_cast<std::int64_t>(inside_y) * kPictureHeight / area.height);
     const Rgba* source = picture.pixels.data() + picture_y * kPictureWidth;
-    std::fill(out + left, out + inside_left, black);
-    Pixel* inside = out + inside_left;
+    std::fill(at(left), at(inside_left), black);
+    Pixel* inside = at(inside_left);
     for (const int x : source_x) *inside++ = convert(source[x]);
-    std::fill(out + inside_right, out + right, black);
+    std::fill(at(inside_right), at(right), black);
   }
 }
 
@@ -81,8 +84,8 @@ Area WindowPartShowing(Area part, int width, int height) {
 }
 
 void DrawLetterboxedPart(const TextPicture& picture, int width, int height, Area window_part,
-                         std::uint32_t* frame, int pitch, PixelLayout layout) {
-  DrawPart(picture, width, height, window_part, frame, pitch,
+                         std::uint32_t* part, int pitch, PixelLayout layout) {
+  DrawPart(picture, width, height, window_part, part, pitch,
            [layout](Rgba colour) { return layout.Of(colour); });
 }
 

@@ -41,12 +41,12 @@ struct PixelLayout {
   }
 };
 
-// Draws only the pixels of `window_part` of a `width` x `height` frame of
-// 32-bit pixels (rows `pitch` pixels apart), as DrawLetterboxed would draw
-// them; the rest of the frame stays as it is. The cost is that of the part,
-// whatever the window's size.
+// Draws only the pixels of `window_part` of a `width` x `height` frame, as
+// DrawLetterboxed would draw them, in 32-bit pixels of `layout`: `part`
+// points at the part's top-left pixel, its rows `pitch` pixels apart. The
+// cost is that of the part, whatever the window's size.
 void DrawLetterboxedPart(const TextPicture& picture, int width, int height, Area window_part,
-                         std::uint32_t* frame, int pitch, PixelLayout layout);
+                         std::uint32_t* part, int pitch, PixelLayout layout);
 
 struct WindowSize {
   int width = 0;

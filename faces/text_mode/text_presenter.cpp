@@ -32,13 +32,11 @@ const std::vector<Area>& TextPresenter::Update(const ScreenModel& screen, BlinkT
   changed_.clear();
   now_ = now;
   const BlinkPhases phases = PhasesAt(now);
-  const bool cells_phase_same =
-      !on_view_.cells || phases.cells_show_foreground == phases_.cells_show_foreground;
-  const bool cursor_phase_same = !on_view_.cursor || phases.cursor_on == phases_.cursor_on;
-  if (!whole_ && &screen == screen_ && screen.Revision() == revision_ && cells_phase_same &&
-      cursor_phase_same) {
-    return changed_;
-  }
+  const bool cells_edge =
+      on_view_.cells && phases.cells_show_foreground != phases_.cells_show_foreground;
+  const bool cursor_edge = on_view_.cursor && phases.cursor_on != phases_.cursor_on;
+  const bool same_screen = !whole_ && &screen == screen_ && screen.Revision() == revision_;
+  if (same_screen && !cells_edge && !cursor_edge) return changed_;
 
   const int columns = screen.Columns();
   const int page = screen.VisiblePage();
@@ -49,40 +47,79 @@ const std::vector<Area>& TextPresenter::Update(const ScreenModel& screen, BlinkT
   phases_ = phases;
   screen_ = &screen;
   revision_ = screen.Revision();
-
   const CursorOnView cursor = CursorOf(screen, phases.cursor_on);
-  // The cursor blinks on view when it would cover a scan line in its on
-  // phase, whichever phase it is in now.
-  on_view_.cursor = CursorOf(screen, true).Shows();
-  on_view_.cells = false;
+  const auto& cells = screen.PageAt(page).cells;
 
-  std::vector<Run> runs;
-  for (int row = 1; row <= kRows; ++row) {
-    runs.clear();
-    for (int column = 1; column <= columns; ++column) {
-      const Cell& cell = screen.CellAt(page, row, column);
-      CellLook look = LookOfCell(cell, phases.cells_show_foreground, cursor, row, column);
-      if (cell.blink) {
-        // A blank glyph, or one drawn in its background's colour, looks the
-        // same in both phases: drawn as shown, it is never drawn again for
-        // a phase edge.
-        if (inked_[cell.code] && kTextPalette[look.foreground] != kTextPalette[look.background]) {
-          on_view_.cells = true;
-        } else {
-          look.glyph_shown = true;
+  // Brings one cell up to date; true when its look changed.
+  auto look_again = [&](int index, bool all) {
+    const int row = index / kMaxColumns + 1;
+    const int column = index % kMaxColumns + 1;
+    const Cell& cell = cells[static_cast<std::size_t>(index)];
+    CellLook look = LookOfCell(cell, phases.cells_show_foreground, cursor, row, column);
+    if (cell.blink) {
+      // A blank glyph, or one drawn in its background's colour, looks the
+      // same in both phases: drawn as shown, it is never drawn again for a
+      // phase edge.
+      if (inked_[cell.code] && kTextPalette[look.foreground] != kTextPalette[look.background]) {
+        if (all) blinking_.push_back(index);
+      } else {
+        look.glyph_shown = true;
+      }
+    }
+    CellLook& drawn = drawn_[static_cast<std::size_t>(index)];
+    if (!whole && look == drawn) return false;
+    drawn = look;
+    DrawCell(look, glyphs_, row, column, columns, picture_);
+    return true;
+  };
+
+  touched_.clear();
+  if (same_screen) {
+    // Only a phase edge: only the blinkers' cells can look different.
+    const int cursor_index = (cursor.row - 1) * kMaxColumns + (cursor.column - 1);
+    bool cursor_seen = !cursor_edge;
+    const std::vector<int> none;
+    for (const int index : cells_edge ? blinking_ : none) {
+      if (!cursor_seen && cursor_index <= index) {
+        cursor_seen = true;
+        if (cursor_index != index && look_again(cursor_index, false)) {
+          touched_.push_back(cursor_index);
         }
       }
-      CellLook& drawn = drawn_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))];
-      if (!whole && look == drawn) continue;
-      drawn = look;
-      DrawCell(look, glyphs_, row, column, columns, picture_);
+      if (look_again(index, false)) touched_.push_back(index);
+    }
+    if (!cursor_seen && look_again(cursor_index, false)) touched_.push_back(cursor_index);
+  } else {
+    // The cursor blinks on view when it would cover a scan line in its on
+    // phase, whichever phase it is in now.
+    on_view_.cursor = CursorOf(screen, true).Shows();
+    blinking_.clear();
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const int index = row * kMaxColumns + column;
+        if (look_again(index, true)) touched_.push_back(index);
+      }
+    }
+    on_view_.cells = !blinking_.empty();
+  }
+
+  if (whole) {
+    changed_ = {Area{0, 0, kPictureWidth, kPictureHeight}};
+    return changed_;
+  }
+  // The changed cells, in reading order, as runs along each row.
+  std::vector<Run> runs;
+  for (std::size_t at = 0; at < touched_.size();) {
+    const int row = touched_[at] / kMaxColumns + 1;
+    runs.clear();
+    for (; at < touched_.size() && touched_[at] / kMaxColumns + 1 == row; ++at) {
+      const int column = touched_[at] % kMaxColumns + 1;
       if (!runs.empty() && runs.back().last == column - 1) {
         runs.back().last = column;
       } else {
         runs.push_back(Run{column, column});
       }
     }
-    if (whole) continue;
     if (static_cast<int>(runs.size()) > kMostRunsInARow) {
       runs = {Run{runs.front().first, runs.back().last}};
     }
@@ -102,7 +139,6 @@ const std::vector<Area>& TextPresenter::Update(const ScreenModel& screen, BlinkT
       }
     }
   }
-  if (whole) changed_ = {Area{0, 0, kPictureWidth, kPictureHeight}};
   return changed_;
 }
 

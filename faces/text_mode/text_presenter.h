@@ -79,6 +79,11 @@ class TextPresenter {
   int page_ = -1;
   BlinkPhases phases_{};
   BlinkersOnView on_view_{};
+  // The cells that blink on view, in reading order (row * 80 + column,
+  // from 0): a phase edge alone looks at these and the cursor's cell.
+  std::vector<int> blinking_;
+  // The cells drawn by the last Update, in reading order.
+  std::vector<int> touched_;
   // What it was drawn from, so that an unchanged screen is seen at once.
   const ScreenModel* screen_ = nullptr;
   std::uint64_t revision_ = 0;

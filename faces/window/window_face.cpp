@@ -1,46 +1,135 @@
-// The window face: SDL's window and renderer, the frames drawn from the
-// text-mode picture, the event loop behind every wait, and the close.
+// The window face: SDL's window and its surface, the changed parts of the
+// text-mode picture drawn into it, the event wait behind every wait, the
+// signals' wake, and the close.
 #include "faces/window/window_face.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <thread>
 
 #include "console/program_end.h"
 #include "faces/sound/speaker.h"
-#include "faces/text_mode/letterbox.h"
 #include "faces/wall_clock/wall_clock.h"
 
 namespace talvorin {
 
 namespace {
 
-// How long an idle poll waits for input: within one clock tick, as the
-// terminal face does; a key ends the wait at once.
-constexpr int kPollMilliseconds = 50;
+constexpr char kTitle[] = "TALVORIN";
 
-// A wait in whole milliseconds, rounded up so that the game looks no
-// earlier than it asked.
-int WaitMilliseconds(double seconds) {
-  if (!(seconds > 0)) return 0;
-  return static_cast<int>(std::ceil(std::min(seconds, 1.0) * 1000));
+// Waits longer than this are waits without end: no clock runs that long.
+constexpr double kEndlessSeconds = 1e9;
+
+// More changed parts than this waiting for a window that cannot be drawn
+// in are one redraw of the whole window.
+constexpr std::size_t kMostPartsWaiting = 256;
+
+// SDL's event wait in whole milliseconds, long enough that it does not end
+// before `left` has passed on the steady clock; -1 for no end. An early end
+// would cost a second wake for the rest, and SDL ends its waits by a clock
+// of its own: whole milliseconds of the raw monotonic time, which the time
+// service does not slew, so that it runs up to half a millisecond a second
+// apart from the steady clock. A millisecond, and one more a second, cover
+// both.
+int TimeoutMilliseconds(std::chrono::steady_clock::duration left, bool endless) {
+  if (endless) return -1;
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  const auto margin = 1 + milliseconds / 1000;
+  return static_cast<int>(std::clamp<std::int64_t>(milliseconds + margin, 1, INT_MAX));
 }
 
-constexpr char kTitle[] = "TALVORIN";
+SDL_Rect RectOf(const Area& area) {
+  return SDL_Rect{area.left, area.top, area.width, area.height};
+}
+
+// The surface's pixels as PixelLayout describes them, when they are 32 bits
+// with a whole byte for each colour.
+std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format) {
+  if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
+    return std::nullopt;
+  }
+  return PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
+
+// The layout of SDL_PIXELFORMAT_RGBA32 (the bytes red, green, blue, alpha)
+// read as one 32-bit word.
+PixelLayout Rgba32Layout() {
+  const Uint32 format = SDL_PIXELFORMAT_RGBA32;
+  PixelLayout layout;
+  SDL_PixelFormat* described = SDL_AllocFormat(format);
+  if (described != nullptr) {
+    layout = LayoutOf(*described).value_or(layout);
+    SDL_FreeFormat(described);
+  }
+  return layout;
+}
 
 }  // namespace
 
+// Turns a fatal signal into an SDL event. SDL's event wait goes back to
+// sleep after a signal, so the signal's note alone would wait for the next
+// event; this thread watches the signals' wake descriptor and pushes an
+// event, which ends the wait. It takes no signals itself.
+class WindowFace::SignalWake {
+ public:
+  explicit SignalWake(int wake_descriptor) {
+    if (wake_descriptor < 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    watcher_ = std::thread([this, wake_descriptor] { Watch(wake_descriptor); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  ~SignalWake() {
+    if (watcher_.joinable()) {
+      const char byte = 0;
+      [[maybe_unused]] const ssize_t written = write(stop_[1], &byte, 1);
+      watcher_.join();
+    }
+    for (int end : stop_) {
+      if (end >= 0) close(end);
+    }
+  }
+  SignalWake(const SignalWake&) = delete;
+  SignalWake& operator=(const SignalWake&) = delete;
+
+ private:
+  void Watch(int wake_descriptor) {
+    pollfd watched[2] = {{wake_descriptor, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      if (poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (watched[1].revents != 0) return;
+      if ((watched[0].revents & POLLIN) != 0) {
+        // One event is enough: the note stays, and every later wait sees
+        // it before it sleeps.
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+        return;
+      }
+      if (watched[0].revents != 0) return;
+    }
+  }
+
+  int stop_[2] = {-1, -1};
+  std::thread watcher_;
+};
+
 void WindowFace::DestroyWindow::operator()(SDL_Window* window) const {
   SDL_DestroyWindow(window);
-}
-
-void WindowFace::DestroyRenderer::operator()(SDL_Renderer* renderer) const {
-  SDL_DestroyRenderer(renderer);
-}
-
-void WindowFace::DestroyTexture::operator()(SDL_Texture* texture) const {
-  SDL_DestroyTexture(texture);
 }
 
 WindowFace::VideoSubsystem::VideoSubsystem() {
@@ -49,9 +138,10 @@ WindowFace::VideoSubsystem::VideoSubsystem() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A game that waits at its title for hours must not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // Every frame is made whole in memory: the window's own framebuffer takes
-  // it as it is, where a graphics driver would only add a copy (and load
-  // itself, with its threads and memory, for nothing).
+  // The window's surface is the display's own framebuffer (shared memory
+  // with an X server), not a graphics driver's texture: the face sends the
+  // changed rectangles alone, where a driver would take the whole window
+  // (and load itself, with its threads and memory, for nothing).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
@@ -73,7 +163,8 @@ WindowFace::VideoSubsystem::~VideoSubsystem() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-WindowFace::WindowFace(const WindowOptions& options) : glyphs_(RasterisePcFont(options.font_path)) {
+WindowFace::WindowFace(const WindowOptions& options)
+    : glyphs_(RasterisePcFont(options.font_path)), largest_(options.largest) {
   signals_.emplace();
   video_ = std::make_unique<VideoSubsystem>();
 
@@ -83,20 +174,18 @@ WindowFace::WindowFace(const WindowOptions& options) : glyphs_(RasterisePcFont(o
     size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningWindowSize(usable.w, usable.h)
                                                        : kPreferredWindowSize;
   }
+  const WindowSize largest = Largest();
+  size = WindowSize{std::min(size.width, largest.width), std::min(size.height, largest.height)};
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                  size.height, SDL_WINDOW_RESIZABLE));
   if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kMinimumWindowSize.width, kMinimumWindowSize.height);
-  // Every frame is made whole in memory at the window's size and copied
-  // one to one: the scaling is the face's own, exactly nearest-pixel.
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_)
-    throw WindowUnavailable(std::string("cannot draw in a window: ") + SDL_GetError());
+  signal_wake_ = std::make_unique<SignalWake>(signals_->WakeDescriptor());
 
   Speaker::Hooks hooks;
   // Without a sound device a beep is only its quarter second.
   hooks.ring_bell = [] {};
-  hooks.while_waiting = [this] { Service(0); };
+  hooks.while_waiting = [this] { Wait(Clock::now(), Until::kDeadline); };
   speaker_ = std::make_unique<Speaker>(std::move(hooks));
   PresentIfChanged();
 }
@@ -112,8 +201,7 @@ WindowFace::~WindowFace() {
   }
   speaker_->Close();
   speaker_.reset();
-  texture_.reset();
-  renderer_.reset();
+  signal_wake_.reset();
   window_.reset();
   video_.reset();
   signals_.reset();
@@ -137,8 +225,8 @@ void WindowFace::CheckClose() {
   throw ProgramEnd{0, "", true};
 }
 
-template <typename Wait>
-void WindowFace::Guarded(Wait wait) {
+template <typename WaitFor>
+void WindowFace::Guarded(WaitFor wait) {
   try {
     wait();
   } catch (const ProgramEnd& end) {
@@ -152,7 +240,7 @@ void WindowFace::Guarded(Wait wait) {
 void WindowFace::SwitchFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  frame_wanted_ = true;
+  redraw_window_ = true;
 }
 
 void WindowFace::ReadEvents() {
@@ -167,21 +255,19 @@ void WindowFace::ReadEvents() {
           case SDL_WINDOWEVENT_CLOSE:
             close_requested_ = true;
             break;
+          // The display lost what the window showed; the surface has it.
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
+            send_window_ = true;
+            break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            frame_wanted_ = true;
+            redraw_window_ = true;
             break;
           default:
             break;
         }
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        texture_.reset();
-        frame_wanted_ = true;
         break;
       case SDL_KEYDOWN:
         if (keys_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
@@ -201,104 +287,170 @@ void WindowFace::ReadEvents() {
   }
 }
 
-std::int64_t WindowFace::FrameNow() const {
-  const std::chrono::duration<double> since = Clock::now() - started_;
-  return static_cast<std::int64_t>(std::floor(since.count() * kFramesPerSecond));
+BlinkTime WindowFace::Now() const {
+  return std::chrono::duration_cast<BlinkTime>(Clock::now() - started_);
+}
+
+WindowSize WindowFace::Largest() const {
+  if (largest_.width > 0 && largest_.height > 0) return largest_;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_.get()) : 0;
+  SDL_Rect bounds{};
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 ||
+      bounds.h <= 0) {
+    return WindowSize{INT_MAX, INT_MAX};
+  }
+  return WindowSize{bounds.w, bounds.h};
+}
+
+SDL_Surface* WindowFace::DrawingSurface() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  const WindowSize largest = Largest();
+  if (width > largest.width || height > largest.height) {
+    // Larger than its display: made the display's size before SDL makes
+    // pixels for it, and drawn at that size.
+    SDL_SetWindowSize(window_.get(), std::min(width, largest.width),
+                      std::min(height, largest.height));
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    if (width > largest.width || height > largest.height) return nullptr;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return nullptr;
+  if (surface != surface_ || surface->pixels != surface_pixels_ ||
+      WindowSize{surface->w, surface->h} != surface_size_) {
+    surface_ = surface;
+    surface_pixels_ = surface->pixels;
+    surface_size_ = WindowSize{surface->w, surface->h};
+    redraw_window_ = true;
+  }
+  return surface;
 }
 
 void WindowFace::PresentIfChanged() {
-  const BlinkPhases phases = PhasesAtFrame(FrameNow());
-  if (screen_ == nullptr) {
-    if (frame_wanted_) Present(shown_);
-    return;
-  }
-  if (!frame_wanted_ && screen_->Revision() == looked_at_revision_ && phases == looked_at_phases_) {
-    return;
-  }
-  looked_at_revision_ = screen_->Revision();
-  looked_at_phases_ = phases;
-  ScreenLook look = LookOf(*screen_, phases);
-  if (!frame_wanted_ && look == shown_) return;
-  shown_ = look;
-  Present(shown_);
-}
-
-void WindowFace::Present(const ScreenLook& look) {
-  frame_wanted_ = false;
-  int width = 0;
-  int height = 0;
-  if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0 || width <= 0 ||
-      height <= 0) {
-    return;
-  }
-  if (!texture_ || width != texture_width_ || height != texture_height_) {
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height));
-    if (!texture_) return;
-    texture_width_ = width;
-    texture_height_ = height;
-  }
   if (screen_ != nullptr) {
-    RenderTextScreen(*screen_, glyphs_, look.phases, picture_);
-  } else {
-    std::fill(picture_.pixels.begin(), picture_.pixels.end(), kBlack);
+    const std::vector<Area>& changed = presenter_.Update(*screen_, Now());
+    changed_.insert(changed_.end(), changed.begin(), changed.end());
+    if (changed_.size() > kMostPartsWaiting) {
+      changed_.clear();
+      redraw_window_ = true;
+    }
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-  DrawLetterboxed(picture_, width, height, static_cast<Rgba*>(pixels),
-                  pitch / static_cast<int>(sizeof(Rgba)));
-  SDL_UnlockTexture(texture_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-  SDL_RenderPresent(renderer_.get());
+  if (changed_.empty() && !redraw_window_ && !send_window_) return;
+  SDL_Surface* surface = DrawingSurface();
+  // Tried again at the next wait, with everything still to be drawn.
+  if (surface == nullptr) return;
+
+  const int width = surface->w;
+  const int height = surface->h;
+  const Area whole{0, 0, width, height};
+  std::vector<Area> parts;
+  if (redraw_window_) {
+    parts.push_back(whole);
+  } else {
+    for (const Area& changed : changed_) {
+      const Area part = WindowPartShowing(changed, width, height);
+      if (!part.Empty()) parts.push_back(part);
+    }
+  }
+  changed_.clear();
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    redraw_window_ = true;
+    return;
+  }
+  const TextPicture& picture = presenter_.Picture();
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  if (const std::optional<PixelLayout> layout = LayoutOf(*surface->format)) {
+    const int pitch = surface->pitch / 4;
+    for (const Area& part : parts) {
+      auto* corner =
+          reinterpret_cast<std::uint32_t*>(pixels + part.top * surface->pitch) + part.left;
+      DrawLetterboxedPart(picture, width, height, part, corner, pitch, *layout);
+    }
+  } else {
+    // Pixels of another size: each row drawn as RGBA and converted by SDL.
+    std::vector<std::uint32_t> row;
+    const PixelLayout rgba = Rgba32Layout();
+    for (const Area& part : parts) {
+      row.resize(static_cast<std::size_t>(part.width));
+      for (int y = part.top; y < part.top + part.height; ++y) {
+        DrawLetterboxedPart(picture, width, height, Area{part.left, y, part.width, 1}, row.data(),
+                            part.width, rgba);
+        SDL_ConvertPixels(part.width, 1, SDL_PIXELFORMAT_RGBA32, row.data(), part.width * 4,
+                          surface->format->format,
+                          pixels + y * surface->pitch + part.left * surface->format->BytesPerPixel,
+                          surface->pitch);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  redraw_window_ = false;
+  if (send_window_) parts = {whole};
+  send_window_ = false;
+  if (parts.empty()) return;
+
+  std::vector<SDL_Rect> rects;
+  rects.reserve(parts.size());
+  for (const Area& part : parts) rects.push_back(RectOf(part));
+  SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  presented_ = std::move(parts);
   ++frames_presented_;
 }
 
 std::vector<Rgba> WindowFace::ReadFrame(int& width, int& height) {
   width = 0;
   height = 0;
-  if (!texture_) return {};
-  width = texture_width_;
-  height = texture_height_;
+  SDL_Surface* surface = DrawingSurface();
+  if (surface == nullptr) return {};
+  width = surface->w;
+  height = surface->h;
   std::vector<Rgba> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-  SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(),
-                       width * static_cast<int>(sizeof(Rgba)));
-  SDL_RenderPresent(renderer_.get());
+  SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_RGBA32, frame.data(), width * static_cast<int>(sizeof(Rgba)));
   return frame;
 }
 
-void WindowFace::Service(int milliseconds) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+void WindowFace::Wait(Clock::time_point deadline, Until until) {
   for (;;) {
     CheckSignals();
     ReadEvents();
     CheckClose();
     PresentIfChanged();
-    if (milliseconds > 0 && !keys_.Keys().empty()) return;
+    if (until == Until::kKeyOrDeadline && !keys_.Keys().empty()) return;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
-    Clock::time_point until = deadline;
-    if (shown_.cursor || shown_.blinking_cells) {
-      // Wake for the next change of either blinker: both change only on
-      // multiples of the cursor's eight frames.
-      const std::int64_t next = (FrameNow() / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
-      until = std::min(until, started_ + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(
-                                                 static_cast<double>(next) / kFramesPerSecond)));
+    Clock::time_point wake = deadline;
+    if (const std::optional<BlinkTime> next = presenter_.NextChange()) {
+      wake = std::min(wake, started_ + std::chrono::duration_cast<Clock::duration>(*next));
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(wait, 1)));
+    ++sleeps_;
+    SDL_WaitEventTimeout(nullptr,
+                         TimeoutMilliseconds(wake - now, wake == Clock::time_point::max()));
   }
 }
 
+namespace {
+
+// The moment `seconds` from now; none for a wait without end.
+std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (!(seconds > 0)) return now;
+  if (!(seconds < kEndlessSeconds)) return Clock::time_point::max();
+  return now + std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
 void WindowFace::Show(const ScreenModel& screen) {
   screen_ = &screen;
-  Guarded([this] { Service(0); });
+  Guarded([this] { Wait(Clock::now(), Until::kDeadline); });
 }
 
 KeyText WindowFace::PollKey(double wait_seconds) {
-  if (keys_.Keys().empty()) Guarded([&] { Service(WaitMilliseconds(wait_seconds)); });
+  if (keys_.Keys().empty()) {
+    Guarded([&] { Wait(DeadlineAfter(wait_seconds), Until::kKeyOrDeadline); });
+  }
   if (keys_.Keys().empty()) return "";
   KeyText key = keys_.Keys().front();
   keys_.Keys().pop_front();
@@ -323,9 +475,7 @@ double WindowFace::SecondsSinceMidnight() {
 }
 
 void WindowFace::Pause(double seconds) {
-  Guarded([&] {
-    PauseInWaits(seconds, kPollMilliseconds, [this](int milliseconds) { Service(milliseconds); });
-  });
+  Guarded([&] { Wait(DeadlineAfter(seconds), Until::kDeadline); });
   CheckSignals();
 }
 

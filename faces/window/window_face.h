@@ -3,6 +3,17 @@
 // the terminal face reads it, the speaker through SDL audio, the wall clock
 // and the fatal signals.
 //
+// Drawing: the text presenter redraws only the cells that changed, only
+// their pixels are scaled into the window's own surface, and only their
+// rectangles go to the display; a resize redraws the whole window. The
+// window is never drawn larger than its display (a larger one is made the
+// display's size), so its pixels cost at most one display's worth.
+//
+// Waiting: every wait sleeps in SDL's event wait until input, a window
+// event, the wait's end or the presenter's next blink, and nothing else; a
+// fatal signal wakes it through a thread that watches the signals' wake
+// descriptor, since SDL's wait sleeps on through a signal.
+//
 // Closing the window hides it, cuts off the tones still queued and ends the
 // wait going on with ProgramEnd marked as a close (status 0); every later
 // wait ends the same way at once. The game decides what is still done
@@ -21,14 +32,15 @@
 #include "console/screen_model.h"
 #include "faces/pc_font/pc_font.h"
 #include "faces/signals/fatal_signals.h"
+#include "faces/text_mode/area.h"
 #include "faces/text_mode/glyph_table.h"
+#include "faces/text_mode/letterbox.h"
 #include "faces/text_mode/text_palette.h"
-#include "faces/text_mode/text_screen.h"
+#include "faces/text_mode/text_presenter.h"
 #include "faces/window/window_keys.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace talvorin {
 
@@ -45,6 +57,9 @@ struct WindowOptions {
   // The size to open at; 0 x 0 picks it from the display.
   int width = 0;
   int height = 0;
+  // The largest the window may be; 0 x 0: the size of the display it is
+  // on. A window made larger, from the start or later, is made this size.
+  WindowSize largest{};
 };
 
 class WindowFace : public ConsoleFace {
@@ -67,11 +82,14 @@ class WindowFace : public ConsoleFace {
   double SecondsSinceMidnight() override;
   void Pause(double seconds) override;
 
-  // For the tests: the window itself, how many frames have been presented,
-  // and the frame on view read back from the renderer (RGBA rows of the
-  // renderer's output size).
+  // For the tests: the window itself; how many frames have been presented,
+  // and the window's rectangles the last one sent to the display; how many
+  // times a wait has gone to sleep; the frame on view read back from the
+  // window's surface (RGBA rows of the window's size).
   SDL_Window* Window() const { return window_.get(); }
   std::int64_t FramesPresented() const { return frames_presented_; }
+  const std::vector<Area>& LastPresented() const { return presented_; }
+  std::int64_t Sleeps() const { return sleeps_; }
   std::vector<Rgba> ReadFrame(int& width, int& height);
   bool NumLock() const { return num_lock_; }
 
@@ -80,12 +98,6 @@ class WindowFace : public ConsoleFace {
   struct DestroyWindow {
     void operator()(SDL_Window* window) const;
   };
-  struct DestroyRenderer {
-    void operator()(SDL_Renderer* renderer) const;
-  };
-  struct DestroyTexture {
-    void operator()(SDL_Texture* texture) const;
-  };
   // SDL's video subsystem, started for as long as it lives.
   struct VideoSubsystem {
     VideoSubsystem();
@@ -93,49 +105,58 @@ class WindowFace : public ConsoleFace {
     VideoSubsystem(const VideoSubsystem&) = delete;
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
   };
+  class SignalWake;
   // Thrown from a wait of the face's own closing (its last tones) on a
   // close or a signal; the wait ends early and quietly.
   struct StopWaiting {};
+  enum class Until { kDeadline, kKeyOrDeadline };
 
-  // Reads the window's events, draws what changed and waits up to
-  // `milliseconds` (less when a key arrives), waking for the blinkers.
-  void Service(int milliseconds);
+  // Reads the window's events, draws what changed and sleeps until
+  // `deadline` (or a key, as `until` says), waking for the blinkers.
+  void Wait(Clock::time_point deadline, Until until);
   void ReadEvents();
   void CheckSignals();
   // Once the window has been closed: hides it the first time, then throws
   // ProgramEnd marked as a close (StopWaiting while the face closes).
   void CheckClose();
   // Runs a wait; a close that ends it also cuts off the tones queued.
-  template <typename Wait>
-  void Guarded(Wait wait);
-  std::int64_t FrameNow() const;
-  // Presents a new frame when the look of the screen has changed, or when
-  // the window needs one anyway.
+  template <typename WaitFor>
+  void Guarded(WaitFor wait);
+  BlinkTime Now() const;
+  // Presents a frame when the picture has changed, or when the window needs
+  // one anyway.
   void PresentIfChanged();
-  void Present(const ScreenLook& look);
+  // The window's surface, with the window first made no larger than
+  // `largest`; null when there is none to draw in.
+  SDL_Surface* DrawingSurface();
+  WindowSize Largest() const;
   void SwitchFullScreen();
 
   GlyphTable glyphs_;
+  TextPresenter presenter_{glyphs_};
+  WindowSize largest_{};
   // Installed before SDL starts, removed after it has stopped.
   std::optional<FatalSignals> signals_;
   std::unique_ptr<VideoSubsystem> video_;
   std::unique_ptr<SDL_Window, DestroyWindow> window_;
-  std::unique_ptr<SDL_Renderer, DestroyRenderer> renderer_;
-  std::unique_ptr<SDL_Texture, DestroyTexture> texture_;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
-  TextPicture picture_;
+  std::unique_ptr<SignalWake> signal_wake_;
 
   // The model last shown, which outlives the face; null before the first
   // Show.
   const ScreenModel* screen_ = nullptr;
   Clock::time_point started_ = Clock::now();
-  // What the frame on view shows, and when the look was last worked out.
-  ScreenLook shown_{};
-  bool frame_wanted_ = true;
-  std::uint64_t looked_at_revision_ = ~std::uint64_t{0};
-  BlinkPhases looked_at_phases_{};
+  // The parts of the picture changed but not yet drawn into the window.
+  std::vector<Area> changed_;
+  // The surface drawn in last; a new one is drawn whole.
+  SDL_Surface* surface_ = nullptr;
+  void* surface_pixels_ = nullptr;
+  WindowSize surface_size_{};
+  // The window is to be drawn whole (resized), or sent whole (uncovered).
+  bool redraw_window_ = true;
+  bool send_window_ = false;
+  std::vector<Area> presented_;
   std::int64_t frames_presented_ = 0;
+  std::int64_t sleeps_ = 0;
 
   KeyAssembler keys_;
   bool num_lock_ = true;

@@ -1,11 +1,13 @@
 // Tests of the fatal signals: while installed, each one is only noted (the
-// test process lives on) and wakes a blocking read; the first one is kept;
-// one ignored before stays ignored; the file-size signal is ignored; other
-// signals are left alone; and whatever was in place before, a handler, the
-// default or "ignore", is back once the object is gone.
+// test process lives on), wakes a blocking read and a waiter on the wake
+// descriptor; the first one is kept; one ignored before stays ignored; the
+// file-size signal is ignored; other signals are left alone; and whatever
+// was in place before, a handler, the default or "ignore", is back once the
+// object is gone.
 #include "faces/signals/fatal_signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -165,6 +167,37 @@ TEST_F(FatalSignalsTest, ASignalWakesABlockingRead) {
   EXPECT_EQ(got, -1);
   EXPECT_EQ(error, EINTR);
   EXPECT_EQ(signals.PendingSignal(), SIGTERM);
+}
+
+TEST_F(FatalSignalsTest, ASignalWakesAWaiterOnTheWakeDescriptorThatNoSignalInterrupts) {
+  FatalSignals signals;
+  const int descriptor = signals.WakeDescriptor();
+  ASSERT_GE(descriptor, 0);
+  pollfd look{descriptor, POLLIN, 0};
+  EXPECT_EQ(poll(&look, 1, 0), 0) << "readable before any signal";
+
+  // The waiter blocks every signal, so only the descriptor can end its
+  // wait; the 30 seconds are the limit for a descriptor that never wakes.
+  std::atomic<bool> waiting{false};
+  int woke = -1;
+  short events = 0;
+  std::thread waiter([&] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    pollfd wait{descriptor, POLLIN, 0};
+    waiting = true;
+    woke = poll(&wait, 1, 30000);
+    events = wait.revents;
+  });
+  while (!waiting) std::this_thread::yield();
+  ASSERT_EQ(raise(SIGTERM), 0);
+  waiter.join();
+  EXPECT_EQ(woke, 1);
+  EXPECT_NE(events & POLLIN, 0);
+  EXPECT_EQ(signals.PendingSignal(), SIGTERM);
+  // It stays readable for every later waiter.
+  EXPECT_EQ(poll(&look, 1, 0), 1);
 }
 
 TEST_F(FatalSignalsTest, TheEarlierActionsAreBackAfterwards) {

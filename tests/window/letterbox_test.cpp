@@ -1,7 +1,9 @@
-// The 4:3 area in a window of any size, the nearest-pixel scaling into it,
-// and the size a window opens at.
+// The 4:3 area in a window of any size, the nearest-pixel scaling into it
+// (the window pixels that show a part of the picture, and that part drawn
+// alone), and the size a window opens at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +87,88 @@ TEST(Letterbox, EveryPixelOfTheAreaShowsTheNearestPicturePixelAndTheRestIsBlack)
           want = picture.At(static_cast<int>(px), static_cast<int>(py));
         }
         if (!(got == want)) {
+          ++wrong;
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST(Letterbox, APartOfThePictureShowsInTheWindowPixelsWhoseNearestPicturePixelIsInIt) {
+  struct Case {
+    int width;
+    int height;
+    Area part;
+  };
+  const Case kCases[] = {
+      {960, 720, {81, 64, 9, 16}},   {960, 720, {0, 0, 720, 400}}, {1000, 720, {711, 384, 9, 16}},
+      {720, 600, {162, 64, 18, 16}}, {721, 541, {18, 32, 18, 32}}, {2880, 2160, {81, 64, 27, 16}},
+      {1921, 1080, {1, 1, 1, 1}},    {3, 3, {0, 0, 720, 400}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", part at " +
+                 std::to_string(c.part.left) + ", " + std::to_string(c.part.top));
+    // Every window pixel whose picture pixel lies in the part, by the rule.
+    const Area area = FourByThreeArea(c.width, c.height);
+    int left = c.width;
+    int right = -1;
+    int top = c.height;
+    int bottom = -1;
+    for (int y = 0; y < area.height; ++y) {
+      const long long py = static_cast<long long>(y) * 400 / area.height;
+      if (py < c.part.top || py >= c.part.top + c.part.height) continue;
+      top = std::min(top, area.top + y);
+      bottom = std::max(bottom, area.top + y);
+    }
+    for (int x = 0; x < area.width; ++x) {
+      const long long px = static_cast<long long>(x) * 720 / area.width;
+      if (px < c.part.left || px >= c.part.left + c.part.width) continue;
+      left = std::min(left, area.left + x);
+      right = std::max(right, area.left + x);
+    }
+    const Area want =
+        right < 0 || bottom < 0 ? Area{} : Area{left, top, right - left + 1, bottom - top + 1};
+    EXPECT_EQ(WindowPartShowing(c.part, c.width, c.height), want);
+  }
+}
+
+TEST(Letterbox, DrawingAPartDrawsItsPixelsAloneAsTheWholeFrameWouldHaveThem) {
+  struct Case {
+    int width;
+    int height;
+    Area part;
+  };
+  const Case kCases[] = {
+      {960, 720, {108, 116, 12, 28}},  // a cell inside the area
+      {1000, 720, {0, 0, 1000, 720}},  // the whole window, bars and all
+      {1000, 720, {10, 100, 40, 5}},   // across the left bar's edge
+      {720, 600, {700, 0, 20, 40}},    // across the top bar's edge
+      {721, 541, {715, 535, 6, 6}},    // the odd pixels on the right and below
+  };
+  const TextPicture picture = PlaceNamingPicture();
+  // A window's own pixel format: blue in the low byte, no alpha.
+  const PixelLayout layout{16, 8, 0, 0};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::vector<Rgba> whole(static_cast<std::size_t>(c.width * c.height));
+    DrawLetterboxed(picture, c.width, c.height, whole.data(), c.width);
+    const int pitch = c.width + 5;
+    const std::uint32_t untouched = 0x12345678;
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(pitch * c.height), untouched);
+    DrawLetterboxedPart(picture, c.width, c.height, c.part,
+                        frame.data() + c.part.top * pitch + c.part.left, pitch, layout);
+    int wrong = 0;
+    for (int y = 0; y < c.height && wrong < 5; ++y) {
+      for (int x = 0; x < pitch && wrong < 5; ++x) {
+        const bool inside = x >= c.part.left && x < c.part.left + c.part.width && y >= c.part.top &&
+                            y < c.part.top + c.part.height;
+        std::uint32_t want = untouched;
+        if (inside) {
+          const Rgba pixel = whole[static_cast<std::size_t>(y * c.width + x)];
+          want = (std::uint32_t{pixel.r} << 16) | (std::uint32_t{pixel.g} << 8) | pixel.b;
+        }
+        if (frame[static_cast<std::size_t>(y * pitch + x)] != want) {
           ++wrong;
           ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
         }

@@ -299,6 +299,42 @@ TEST(TextPresenter, BlinkersChangeTheirCellsAtTheirPhaseEdgesOnlyWhileOnView) {
        15,
        16,
        {CellAt(5, 10)}},
+      {"the cursor on a blinking cell",
+       [&] {
+         ScreenModel s = blinking(80);
+         s.SetCursorShape(2, 10);
+         s.ShowCursor(true);
+         s.MoveCursor(3, 4);
+         return s;
+       },
+       15,
+       16,
+       {CellAt(3, 4)}},
+      {"blinking cells before and after the cursor",
+       [&] {
+         ScreenModel s = blinking(80);
+         Put(s, 5, 20, "B", 2 + 16, 0);
+         Put(s, 9, 1, "C", 3 + 16, 0);
+         s.SetCursorShape(2, 10);
+         s.ShowCursor(true);
+         s.MoveCursor(5, 10);
+         return s;
+       },
+       15,
+       16,
+       {CellAt(3, 4), CellAt(5, 10), CellAt(5, 20), CellAt(9, 1)}},
+      {"blinking cells at the cursor's edge alone",
+       [&] {
+         ScreenModel s = blinking(80);
+         Put(s, 5, 20, "B", 2 + 16, 0);
+         s.SetCursorShape(2, 10);
+         s.ShowCursor(true);
+         s.MoveCursor(5, 10);
+         return s;
+       },
+       7,
+       8,
+       {CellAt(5, 10)}},
       {"a blinking cell and the cursor together",
        [&] {
          ScreenModel s = blinking(80);

@@ -1,12 +1,16 @@
 // The window face on SDL's offscreen video driver: the frames it presents,
-// read back from its renderer, at several window sizes; when it draws a
-// frame at all; the keys it takes from SDL's events; and what closing the
-// window does at each stage of a real game played in the window.
+// read back from its surface, at several window sizes, and the rectangles
+// it sends; when it draws a frame at all and how often it sleeps; a window
+// larger than its display; a signal in a wait without end; the keys it
+// takes from SDL's events; and what closing the window does at each stage
+// of a real game played in the window.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +44,10 @@ const bool kOffscreen = [] {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   return true;
 }();
+
+// The offscreen driver's display is 1024 x 768; a window larger than that
+// opens as on a larger display.
+constexpr WindowSize kLargeDisplay{2000, 2000};
 
 constexpr std::uint32_t kYellow = 0xFFFF55;
 constexpr std::uint32_t kBlue = 0x0000AA;
@@ -128,7 +137,7 @@ TEST(WindowFace, FramesShowThePictureAtFourByThreeOnBlackAtEverySize) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    WindowFace face(WindowOptions{kPcFontPath, c.width, c.height});
+    WindowFace face(WindowOptions{kPcFontPath, c.width, c.height, kLargeDisplay});
     face.Show(screen);
     Frame frame = ReadFrame(face);
     ASSERT_EQ(frame.width, c.width);
@@ -153,7 +162,7 @@ TEST(WindowFace, AResizedWindowIsDrawnAgainAtItsNewSizeAndNeverSmallerThanTheMin
   const ScreenModel screen = BusyPage();
   TextPicture picture;
   RenderTextScreen(screen, RasterisePcFont(), BlinkPhases{}, picture);
-  WindowFace face(WindowOptions{kPcFontPath, 960, 720});
+  WindowFace face(WindowOptions{kPcFontPath, 960, 720, kLargeDisplay});
   face.Show(screen);
   struct Case {
     int width;
@@ -198,7 +207,7 @@ TEST(WindowFace, OutlivingItsConsoleItGoesOnDrawingTheLastPageAsTheLastTonesPlay
   // console is on the heap, so that a face still reading anything of the
   // console's after it has gone is a use after free the sanitizer reports.
   ScreenModel model;
-  WindowFace face(WindowOptions{kPcFontPath, 960, 720});
+  WindowFace face(WindowOptions{kPcFontPath, 960, 720, kLargeDisplay});
   auto console = std::make_unique<TextConsole>(face, model, files);
   draw(*console);
   console->Tone(440, 9);
@@ -267,6 +276,224 @@ TEST(WindowFace, AFrameIsDrawnOnlyWhenWhatIsOnViewChanges) {
   EXPECT_EQ(face.FramesPresented(), first + 2) << "exposed";
 }
 
+void Push(const SDL_Event& event) {
+  SDL_Event copy = event;
+  ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+// A press as SDL reports it: the key, its text if it types one, the release.
+void PushPress(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE,
+               const char* text = nullptr) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
+  Push(event);
+  if (text != nullptr) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+    Push(typed);
+  }
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  Push(event);
+}
+
+// The window pixels that show the picture's pixels [from, to) along one
+// side of the 4:3 area: those x with floor(x * picture / area) in it.
+std::pair<int, int> ShowingRange(int from, int to, int area, int picture) {
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < area; ++x) {
+    const long long shows = static_cast<long long>(x) * picture / area;
+    if (shows >= from && shows < to) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  return {first, last + 1};
+}
+
+// The window's rectangle that shows the picture's cell (row, column).
+Area WindowCell(int row, int column, int columns, int width, int height) {
+  const Area area = FourByThreeArea(width, height);
+  const int cell_width = columns == 40 ? 18 : 9;
+  const auto [left, right] =
+      ShowingRange((column - 1) * cell_width, column * cell_width, area.width, 720);
+  const auto [top, bottom] = ShowingRange((row - 1) * 16, row * 16, area.height, 400);
+  return Area{area.left + left, area.top + top, right - left, bottom - top};
+}
+
+TEST(WindowFace, AOneCellChangeSendsOnlyThatCellsWindowRectangleAndAResizeTheWholeWindow) {
+  struct Case {
+    int width;
+    int height;
+    int columns;
+  };
+  const Case kCases[] = {{960, 720, 80}, {960, 720, 40},   {1000, 720, 80},
+                         {720, 600, 40}, {1280, 1024, 80}, {721, 541, 40}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                 std::to_string(c.columns) + " columns");
+    WindowFace face(WindowOptions{kPcFontPath, c.width, c.height, kLargeDisplay});
+    ScreenModel screen;
+    screen.SetTextMode(c.columns);
+    screen.ShowCursor(false);
+    screen.SetColour(14, 1);
+    screen.MoveCursor(3, 3);
+    screen.WriteText("\xDB\xC4\xDB");
+    face.Show(screen);
+    const std::int64_t frames = face.FramesPresented();
+
+    screen.SetColour(12, 2);
+    screen.MoveCursor(5, 10);
+    screen.WriteText("\xC9");
+    face.Show(screen);
+    EXPECT_EQ(face.FramesPresented(), frames + 1);
+    const Area cell = WindowCell(5, 10, c.columns, c.width, c.height);
+    ASSERT_EQ(face.LastPresented().size(), 1u);
+    EXPECT_EQ(face.LastPresented()[0], cell)
+        << face.LastPresented()[0].left << ", " << face.LastPresented()[0].top << ", "
+        << face.LastPresented()[0].width << ", " << face.LastPresented()[0].height;
+    // And the whole window is still exactly the picture of the page.
+    TextPicture picture;
+    RenderTextScreen(screen, RasterisePcFont(), BlinkPhases{}, picture);
+    EXPECT_EQ(CompareWithPicture(ReadFrame(face), picture, FourByThreeArea(c.width, c.height)), "");
+
+    SDL_SetWindowSize(face.Window(), c.width + 100, c.height + 50);
+    face.Show(screen);
+    EXPECT_EQ(face.FramesPresented(), frames + 2);
+    EXPECT_EQ(face.LastPresented(), (std::vector<Area>{Area{0, 0, c.width + 100, c.height + 50}}));
+    EXPECT_EQ(
+        CompareWithPicture(ReadFrame(face), picture, FourByThreeArea(c.width + 100, c.height + 50)),
+        "");
+  }
+}
+
+TEST(WindowFace, AnUncoveredWindowIsSentWholeWithoutBeingDrawnAgain) {
+  WindowFace face;
+  ScreenModel screen;
+  screen.SetTextMode(40);
+  screen.ShowCursor(false);
+  face.Show(screen);
+  const std::int64_t frames = face.FramesPresented();
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(face.Window());
+  SDL_PushEvent(&exposed);
+  face.Show(screen);
+  EXPECT_EQ(face.FramesPresented(), frames + 1);
+  EXPECT_EQ(face.LastPresented(), (std::vector<Area>{Area{0, 0, 960, 720}}));
+}
+
+// (How often the face sleeps is counted on X, window_x11_test.cpp: the
+// offscreen driver has no event wait of its own, and SDL ends its stand-in
+// by a clock of its own that drifts from the steady clock.)
+TEST(WindowFace, AnIdleWaitDrawsNothingAndTheBlinkersDrawTheirCellsAlone) {
+  WindowFace face;
+  ScreenModel screen;
+  screen.SetTextMode(40);
+  screen.ShowCursor(false);
+  face.Show(screen);
+  std::int64_t frames = face.FramesPresented();
+  EXPECT_EQ(face.PollKey(1.5), "");
+  face.Pause(0.5);
+  EXPECT_EQ(face.FramesPresented(), frames);
+
+  screen.SetCursorShape(2, 10);
+  screen.ShowCursor(true);
+  screen.MoveCursor(7, 12);
+  face.Show(screen);
+  frames = face.FramesPresented();
+  // A second holds eight or nine of the cursor's phase edges (8 frames at
+  // 70 a second).
+  EXPECT_EQ(face.PollKey(1.0), "");
+  EXPECT_GE(face.FramesPresented() - frames, 4);
+  EXPECT_EQ(face.LastPresented(), (std::vector<Area>{WindowCell(7, 12, 40, 960, 720)}));
+}
+
+TEST(WindowFace, AFatalSignalEndsAWaitWithoutEndAtOnceWithNothingBlinking) {
+  WindowFace face;
+  ScreenModel screen;
+  screen.ShowCursor(false);
+  face.Show(screen);
+  std::atomic<bool> ended{false};
+  std::atomic<bool> woken_by_event{false};
+  // The signal goes to the process, as kill sends it, while the face
+  // sleeps; if it does not wake the face, a key does after ten seconds (and
+  // the wait then sees the signal's note), so that a fault fails the test
+  // instead of hanging it.
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(getpid(), SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      woken_by_event = true;
+      PushPress(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+    }
+  });
+  int status = -1;
+  try {
+    face.PollKey(kWaitForKey);
+    ADD_FAILURE() << "the wait returned";
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  ended = true;
+  sender.join();
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_FALSE(woken_by_event) << "the signal did not wake the face";
+}
+
+TEST(WindowFace, AWindowLargerThanItsDisplayIsMadeTheDisplaysSizeKeepingTheLetterbox) {
+  // The offscreen driver's display is 1024 x 768.
+  const ScreenModel screen = BusyPage();
+  TextPicture picture;
+  RenderTextScreen(screen, RasterisePcFont(), BlinkPhases{}, picture);
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int shown_width;
+    int shown_height;
+    Area area;
+  };
+  const Case kCases[] = {
+      {"sixteen thousand square", 16000, 16000, 1024, 768, {0, 0, 1024, 768}},
+      {"too tall", 1000, 16000, 1000, 768, {0, 9, 1000, 750}},
+      {"too wide", 3000, 740, 1024, 740, {20, 1, 984, 738}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (bool at_opening : {true, false}) {
+      SCOPED_TRACE(at_opening ? "asked at the opening" : "resized to it");
+      WindowFace face(at_opening ? WindowOptions{kPcFontPath, c.width, c.height}
+                                 : WindowOptions{kPcFontPath, 960, 720});
+      face.Show(screen);
+      if (!at_opening) {
+        SDL_SetWindowSize(face.Window(), c.width, c.height);
+        face.Show(screen);
+      }
+      int width = 0;
+      int height = 0;
+      SDL_GetWindowSize(face.Window(), &width, &height);
+      EXPECT_EQ(width, c.shown_width);
+      EXPECT_EQ(height, c.shown_height);
+      Frame frame = ReadFrame(face);
+      ASSERT_EQ(frame.width, c.shown_width);
+      ASSERT_EQ(frame.height, c.shown_height);
+      EXPECT_EQ(CompareWithPicture(frame, picture, c.area), "");
+    }
+  }
+}
+
 // Polls until `seen` holds for the frame on view, or 20 seconds pass.
 bool PollUntil(WindowFace& face, const std::function<bool(const Frame&)>& seen) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -301,32 +528,6 @@ TEST(WindowFace, BlinkingCellsAndTheCursorBlinkInTheWindow) {
   const std::int64_t frames = face.FramesPresented();
   EXPECT_TRUE(PollUntil(face, [&](const Frame&) { return face.FramesPresented() > frames + 2; }))
       << "the blinkers keep drawing frames";
-}
-
-void Push(const SDL_Event& event) {
-  SDL_Event copy = event;
-  ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
-}
-
-// A press as SDL reports it: the key, its text if it types one, the release.
-void PushPress(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE,
-               const char* text = nullptr) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = modifiers;
-  Push(event);
-  if (text != nullptr) {
-    SDL_Event typed{};
-    typed.type = SDL_TEXTINPUT;
-    SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
-    Push(typed);
-  }
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  Push(event);
 }
 
 std::vector<KeyText> KeysWaiting(WindowFace& face) {
