@@ -40,7 +40,9 @@ constexpr int kRequestedRate = 48000;
 constexpr int kBufferSamples = 480;
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepTicks = 0.25 * kTicksPerSecond;
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// How long a wait for the device looks again when the device is behind
+// the time its samples take: a few times a buffer.
+constexpr auto kLagStep = std::chrono::milliseconds(4);
 // A device whose callback makes no progress this long is taken to be dead.
 constexpr auto kStallTime = std::chrono::milliseconds(500);
 // How long the game waits for the device to open or to close before it gives
@@ -542,8 +544,13 @@ struct Speaker::Impl {
     return now + SamplesToDuration(before);
   }
 
-  void CallWhileWaiting() {
-    if (hooks.while_waiting) hooks.while_waiting();
+  // Lets time pass until `until` (or less) in the face's own wait.
+  void WaitInFace(Clock::time_point until) {
+    if (hooks.wait_until) {
+      hooks.wait_until(until);
+    } else {
+      std::this_thread::sleep_until(until);
+    }
   }
 
   void RingBell() {
@@ -553,12 +560,7 @@ struct Speaker::Impl {
   // Waits until `deadline`, or `limit` if sooner.
   void WaitUntil(Clock::time_point deadline, Clock::time_point limit) {
     deadline = std::min(deadline, limit);
-    while (true) {
-      const Clock::time_point now = Clock::now();
-      if (now >= deadline) return;
-      CallWhileWaiting();
-      std::this_thread::sleep_until(std::min(deadline, now + kPollInterval));
-    }
+    while (Clock::now() < deadline) WaitInFace(deadline);
   }
 
   // Waits until every tone before `serial` has finished playing (and, with
@@ -574,6 +576,15 @@ struct Speaker::Impl {
       if (progress.finished >= serial && progress.rendered - progress.emptied_at >= tail_samples) {
         return;
       }
+      // What is left to render before the wait is over, at the device's
+      // pace: the face sleeps that long and no longer, however short the
+      // device's buffers.
+      int64_t left = 0;
+      {
+        std::lock_guard<std::mutex> lock(shared->lock);
+        left = std::max<int64_t>(SamplesBefore(shared->synth, serial),
+                                 tail_samples - (progress.rendered - progress.emptied_at));
+      }
       const Clock::time_point now = Clock::now();
       if (progress.rendered != seen_rendered) {
         seen_rendered = progress.rendered;
@@ -586,8 +597,10 @@ struct Speaker::Impl {
         return;
       }
       if (now >= limit) return;
-      CallWhileWaiting();
-      std::this_thread::sleep_until(std::min(limit, now + kPollInterval));
+      // The device takes its samples a buffer at a time: when it is behind
+      // what the samples' time says, look again after a short step.
+      const Clock::time_point due = now + std::max<Clock::duration>(SamplesToDuration(left), kLagStep);
+      WaitInFace(std::min({due, seen_at + kStallTime, limit}));
     }
   }
 

@@ -2,6 +2,7 @@
 // timing in silence when no audio device can be had or the device stalls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,9 +14,12 @@ class Speaker {
   struct Hooks {
     // Rings the terminal bell; used by Beep when the speaker is silent.
     std::function<void()> ring_bell;
-    // Called repeatedly while Tone or Drain waits; may throw to abandon the
-    // wait (a signal arrived).
-    std::function<void()> while_waiting;
+    // While Tone or Drain waits: lets the face wait until `until` on the
+    // steady clock, or less (input came), dealing with its input, signals
+    // and display meanwhile. Called again until the speaker's wait is over;
+    // may throw to abandon it (a signal arrived). Without it the speaker
+    // sleeps.
+    std::function<void(std::chrono::steady_clock::time_point until)> wait_until;
     // Sees every buffer of samples the tones make, as it goes to the device,
     // with the number of the device's opening it goes to (1 for the first).
     // Called on SDL's audio thread, which it must not keep; for the tests

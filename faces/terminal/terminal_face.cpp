@@ -190,7 +190,7 @@ TerminalFace::TerminalFace() {
 
   Speaker::Hooks hooks;
   hooks.ring_bell = [] { ::beep(); };
-  hooks.while_waiting = [this] { Service(wait_->After(0)); };
+  hooks.wait_until = [this](std::chrono::steady_clock::time_point until) { Service(until); };
   speaker_ = std::make_unique<Speaker>(std::move(hooks));
 }
 

@@ -92,29 +92,4 @@ void RenderTextScreen(const ScreenModel& screen, const GlyphTable& glyphs, Blink
   }
 }
 
-ScreenLook LookOf(const ScreenModel& screen, BlinkPhases phases) {
-  ScreenLook look;
-  look.columns = screen.Columns();
-  const int page = screen.VisiblePage();
-  bool blinks = false;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= look.columns; ++column) {
-      const Cell& cell = screen.CellAt(page, row, column);
-      look.cells[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))] = cell;
-      blinks = blinks || cell.blink;
-    }
-  }
-  look.blinking_cells = blinks;
-  look.cursor = CursorDrawn(screen);
-  if (look.cursor) {
-    look.cursor_row = screen.CursorRow();
-    look.cursor_column = std::clamp(screen.CursorColumn(), 1, look.columns);
-    look.shape = screen.Shape();
-  }
-  // A phase that nothing on view follows makes no difference to the picture.
-  look.phases.cells_show_foreground = !blinks || phases.cells_show_foreground;
-  look.phases.cursor_on = !look.cursor || phases.cursor_on;
-  return look;
-}
-
 }  // namespace talvorin

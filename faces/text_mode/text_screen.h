@@ -87,22 +87,4 @@ Area CellArea(int row, int column, int columns);
 void RenderTextScreen(const ScreenModel& screen, const GlyphTable& glyphs, BlinkPhases phases,
                       TextPicture& picture);
 
-// Everything the picture depends on, so a face can tell whether a new
-// frame would look any different: the visible cells, the mode, the drawn
-// cursor and the blinkers' phases, each only where it shows.
-struct ScreenLook {
-  std::array<Cell, kRows * kMaxColumns> cells{};
-  int columns = 0;
-  bool blinking_cells = false;
-  bool cursor = false;
-  int cursor_row = 0;
-  int cursor_column = 0;
-  CursorShape shape{};
-  BlinkPhases phases{};
-
-  friend bool operator==(const ScreenLook&, const ScreenLook&) = default;
-};
-
-ScreenLook LookOf(const ScreenModel& screen, BlinkPhases phases);
-
 }  // namespace talvorin

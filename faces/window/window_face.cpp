@@ -185,7 +185,7 @@ WindowFace::WindowFace(const WindowOptions& options)
   Speaker::Hooks hooks;
   // Without a sound device a beep is only its quarter second.
   hooks.ring_bell = [] {};
-  hooks.while_waiting = [this] { Wait(Clock::now(), Until::kDeadline); };
+  hooks.wait_until = [this](Clock::time_point until) { Wait(until, Until::kDeadline); };
   speaker_ = std::make_unique<Speaker>(std::move(hooks));
   PresentIfChanged();
 }

@@ -179,13 +179,15 @@ class Openings {
   std::vector<std::vector<float>> openings_;
 };
 
-// Hooks that count their calls, throw from while_waiting on request and keep
-// what the device was sent.
+// Hooks that count their calls, wait as a face would (throwing on request
+// instead), note until when each wait was asked to last, and keep what the
+// device was sent.
 struct HookLog {
   int bells = 0;
   int waits = 0;
   bool interrupt = false;
   std::vector<Clock::time_point> bell_times;
+  std::vector<Clock::time_point> wait_ends;
   Openings heard;
 
   Speaker::Hooks Hooks() {
@@ -194,9 +196,11 @@ struct HookLog {
       ++bells;
       bell_times.push_back(Clock::now());
     };
-    hooks.while_waiting = [this] {
+    hooks.wait_until = [this](Clock::time_point until) {
       ++waits;
+      wait_ends.push_back(until);
       if (interrupt) throw Interrupted{};
+      std::this_thread::sleep_until(until);
     };
     hooks.heard = [this](int opening, const float* samples, std::size_t count) {
       heard.Hear(opening, samples, count);
@@ -648,6 +652,38 @@ TEST(SpeakerInSilence, TonesKeepTheirTime) {
     EXPECT_GE(Seconds(Clock::now() - start), TotalSeconds(test.steps));
     EXPECT_EQ(log.bells, 0);
   }
+}
+
+TEST(SpeakerInSilence, AToneWaitsInTheFaceUntilTheToneBeforeItEnds) {
+  NoDevice no_device;
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  const double first = 0.5;
+  const Clock::time_point start = Clock::now();
+  speaker.Tone(440, static_cast<float>(first * kTicksPerSecond));
+  speaker.Tone(880, static_cast<float>(first * kTicksPerSecond));
+  // One wait (or a second after an early wake), asked to last to the first
+  // tone's end: the face is not woken in slices meanwhile.
+  ASSERT_GE(log.waits, 1);
+  EXPECT_LE(log.waits, 2);
+  EXPECT_NEAR(Seconds(log.wait_ends.front() - start), first, 0.05);
+  EXPECT_GE(Seconds(Clock::now() - start), first);
+}
+
+TEST(SpeakerOnDisk, AToneWaitsInTheFaceForWhatIsLeftToPlayNotInSlices) {
+  DiskDevice disk("few-wakes");
+  HookLog log;
+  Speaker speaker(log.Hooks());
+  ASSERT_TRUE(speaker.Audible());
+  const double length = 0.5;
+  speaker.Tone(440, static_cast<float>(length * kTicksPerSecond));
+  speaker.Tone(660, static_cast<float>(length * kTicksPerSecond));
+  speaker.Tone(880, 1);
+  // Half a second each, played a buffer of 10 ms at a time: the waits are
+  // for what is left to play, with a few looks more where the device lags,
+  // never one every buffer.
+  EXPECT_GE(log.waits, 2);
+  EXPECT_LT(log.waits, 2 * 25) << "the face is woken every few milliseconds";
 }
 
 TEST(SpeakerInSilence, AnIdleGameNeverWaits) {

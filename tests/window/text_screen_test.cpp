@@ -284,49 +284,5 @@ TEST(TextScreen, TheCursorCoversTheScanLinesOfItsShapeInTheCellsForeground) {
   }
 }
 
-TEST(TextScreen, TheLookChangesOnlyWithWhatIsOnView) {
-  ScreenModel screen = Blank(40);
-  const ScreenLook before = LookOf(screen, BlinkPhases{true, true});
-  struct Case {
-    const char* name;
-    void (*change)(ScreenModel&);
-    BlinkPhases phases;
-    bool differs;
-  };
-  const Case kCases[] = {
-      {"nothing", [](ScreenModel&) {}, {true, true}, false},
-      {"a phase with nothing blinking", [](ScreenModel&) {}, {false, false}, false},
-      {"a cell on view", [](ScreenModel& s) { Put(s, 3, 3, 'X', 7, 0); }, {true, true}, true},
-      {"a cell of a page not on view",
-       [](ScreenModel& s) {
-         s.SelectPages(2, 0);
-         Put(s, 3, 3, 'X', 7, 0);
-       },
-       {true, true},
-       false},
-      {"the cursor shown", [](ScreenModel& s) { s.ShowCursor(true); }, {true, true}, true},
-      {"the cursor moved while hidden",
-       [](ScreenModel& s) { s.MoveCursor(9, 9); },
-       {true, true},
-       false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ScreenModel changed = screen;
-    c.change(changed);
-    ScreenLook look = LookOf(changed, c.phases);
-    EXPECT_EQ(look != before, c.differs);
-  }
-  // A blinking cell's phase, and the cursor's, matter once they are on view.
-  ScreenModel blinking = screen;
-  Put(blinking, 3, 3, 'X', 23, 0);
-  EXPECT_NE(LookOf(blinking, {true, true}), LookOf(blinking, {false, true}));
-  EXPECT_EQ(LookOf(blinking, {true, true}), LookOf(blinking, {true, false}));
-  ScreenModel cursor = screen;
-  cursor.ShowCursor(true);
-  EXPECT_NE(LookOf(cursor, {true, true}), LookOf(cursor, {true, false}));
-  EXPECT_EQ(LookOf(cursor, {true, true}), LookOf(cursor, {false, true}));
-}
-
 }  // namespace
 }  // namespace talvorin::testing
