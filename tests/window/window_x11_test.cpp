@@ -25,14 +25,6 @@
 #include "tests/e2e/tmux_session.h"
 #include "tests/window/x_display.h"
 
-// SDL's X11 driver keeps a D-Bus connection for the whole process, which
-// the suppressions file lists. The discovered tests' environment names it
-// too, but only the first of its variables reaches them; the sanitizer
-// asks here for its defaults.
-extern "C" const char* __lsan_default_options() {
-  return "suppressions=" TALVORIN_SUPPRESSIONS ":print_suppressions=0";
-}
-
 namespace talvorin::testing {
 namespace {
 
