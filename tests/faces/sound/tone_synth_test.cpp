@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/faces/wave_measures.h"
+#include "tests/faces/sound/wave_measures.h"
 
 namespace talvorin {
 namespace {

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "faces/sound/tone_synth.h"
-#include "tests/faces/wave_measures.h"
+#include "tests/faces/sound/wave_measures.h"
 
 namespace talvorin {
 namespace {
