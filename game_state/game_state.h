@@ -19,11 +19,6 @@ namespace talvorin {
 inline constexpr int kOptionOn = 0;
 inline constexpr int kOptionOff = -1;
 
-struct CursorPosition {
-  int row = 1;
-  int column = 1;
-};
-
 // What lives for the whole run: the records, the puzzle file and its cycle
 // of used puzzles, the options and the remembered frame colours.
 struct RunState {
@@ -48,10 +43,8 @@ struct RunState {
   // The puzzle file's length in bytes when it was counted at start-up.
   std::int32_t PuzzleFileLength = 0;
 
-  // The key loop's last key and the one shared saved cursor position: set
-  // before every use, and carried from game to game as they always were.
+  // The key loop's last key, carried from game to game as it always was.
   KeyText CurrentKey;
-  CursorPosition SavedCursor;
 };
 
 // What every new game starts afresh: NewGame assigns a fresh value, so a
@@ -96,18 +89,6 @@ struct Game : RunState, RoundState {
 // Starts the state of a new game; what lives for the run stays.
 inline void ResetRoundState(Game& game) {
   static_cast<RoundState&>(game) = RoundState{};
-}
-
-// Keeps the cursor position in the one shared SavedCursor, and puts it back:
-// for the few steps that write with the cursor and then wait or sound with
-// it where the writing left it, each of which says why. A text that only
-// has to land at a place is written with WriteAt, which leaves the cursor
-// alone.
-inline void SaveCursor(Game& game) {
-  game.SavedCursor = {game.console.CursorRow(), game.console.CursorColumn()};
-}
-inline void RestoreCursor(Game& game) {
-  game.console.MoveCursor(game.SavedCursor.row, game.SavedCursor.column);
 }
 
 // A random pick: reseed from the clock, then floor(Random() * n) + 1.

@@ -134,9 +134,9 @@ void DrawHelpPages(Game& game) {
 void ShowHelpPages(Game& game) {
   TextConsole& console = game.console;
   // The pages show the cursor after their prompts, where the player sees
-  // it, so it has to go there: a write at a place cannot take it. The
-  // cursor's place on the play page marks the blank tile, and comes back.
-  SaveCursor(game);
+  // it, so the cursor itself has to go there: a write at a place leaves it
+  // behind. Its place on the play page marks the blank tile, and comes back.
+  const CellPlace mark = SaveCursor(console);
 
   ShowPage(console, kFirstHelpPage, kFirstPromptRow);
   console.ShowCursor(true);
@@ -148,7 +148,7 @@ void ShowHelpPages(Game& game) {
 
   ResumeClock(game);
   console.SelectPages(kPlayPage, kPlayPage);
-  RestoreCursor(game);
+  RestoreCursor(console, mark);
   console.ShowCursor(false);
 }
 

@@ -52,17 +52,12 @@ void SwitchNoiseOption(Game& game) {
 void ChangeFrameColours(Game& game) {
   TextConsole& console = game.console;
   const bool flashing = game.FrameOption == kOptionOn;
-  // The frame is drawn with the cursor, and the tone before it sounds with
-  // the cursor where the clock's line leaves it: writes at a place would
-  // have it beside the blank then. The blank's mark comes back at the end.
-  SaveCursor(game);
-  UpdateClock(game, ClockCursor::AfterClock);
+  UpdateClock(game);
   console.Tone(kOptionKeyTone);
   // New colours are kept by switching the flashing off first, so that the
   // clock does not replace them; the frame is drawn with the option off.
   if (flashing) ToggleFrameOption(game);
   DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
-  RestoreCursor(game);
 }
 
 }  // namespace talvorin

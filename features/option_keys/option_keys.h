@@ -25,10 +25,10 @@ void ToggleFrameOption(Game& game);
 // the cursor, and flushes the keyboard.
 void ToggleNoiseOption(Game& game);
 
-// The F6 sequence: a clock update, a tone (with the cursor after the clock),
-// flashing switched off (by ToggleFrameOption, when it was on), and the
-// whole frame redrawn in new colours; nothing else of the play page is
-// drawn. The cursor is put back.
+// The F6 sequence: a clock update, a tone, flashing switched off (by
+// ToggleFrameOption, when it was on), and the whole frame redrawn in new
+// colours; nothing else of the play page is drawn. The cursor stays where
+// it was.
 // Returns to the key loop, which reads its next key.
 void ChangeFrameColours(Game& game);
 

@@ -24,16 +24,12 @@ void ShowNextLetter(Game& game) {
   if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
   // Letter k of the answer goes where the solved board has it: cell k of
   // the peek page's board.
-  Board(console).WriteCell(game.PeekCount,
-                           game.PeekLetters[static_cast<std::size_t>(game.PeekCount - 1)]);
+  Board(console).PutCell(game.PeekCount,
+                         game.PeekLetters[static_cast<std::size_t>(game.PeekCount - 1)]);
 }
 
 void OpenPeekWindow(Game& game) {
   TextConsole& console = game.console;
-  // The letters are written with the cursor, and the window waits with the
-  // cursor after the last one: writes at a place would leave it at the
-  // blank's mark while the window waits. The mark comes back at the end.
-  SaveCursor(game);
   console.SelectPages(kPeekPage, kPeekPage);
   ++game.PeekCount;
   // Every opening costs five moves, also when all letters are showing
@@ -58,10 +54,8 @@ void OpenPeekWindow(Game& game) {
   }
 
   console.SelectPages(kPlayPage, kPlayPage);
-  console.MoveCursor(kCountField.row, kCountField.column);
   console.SetColour(kRed, kBlack);
-  console.WriteNumber(game.MoveCount, kCountWidth);
-  RestoreCursor(game);
+  console.WriteAt(kCountField, NumberText(game.MoveCount, kCountWidth));
   console.SetColour(kGreen, kBlack);
 }
 

@@ -40,15 +40,10 @@ void FlashFrame(Game& game) {
   for (int quarter : {2, 3, 4, 1}) {
     if (CurrentQuarter(game.ClockSeconds) != quarter) continue;
     if (QuarterFlag(game, quarter) != 0) return;
-    // The frame is drawn with the cursor, and the two tones sound with it
-    // where the frame's last line leaves it, below the board: writes at a
-    // place would have it beside the blank while they sound.
-    SaveCursor(game);
     DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
     QuarterFlag(game, quarter) = 1;
     game.console.Tone(kFlashTone);
     game.console.Tone(kFlashEndTone);
-    RestoreCursor(game);
     QuarterFlag(game, PreviousQuarter(quarter)) = 0;
     return;
   }
@@ -68,7 +63,7 @@ int CurrentQuarter(int clock_seconds) {
   return clock_seconds / 15 + 1;
 }
 
-void UpdateClock(Game& game, ClockCursor cursor) {
+void UpdateClock(Game& game) {
   TextConsole& console = game.console;
   // One reading of the clock serves the whole update. Read twice, the time of
   // day could still say 23 o'clock while the count has already fallen back
@@ -109,12 +104,7 @@ void UpdateClock(Game& game, ClockCursor cursor) {
   game.MinutesText = TwoDigits(game.ClockMinutes);
   game.TimeText = game.MinutesText + ":" + game.SecondsText;
   console.SetColour(kYellow, kBlack);
-  if (cursor == ClockCursor::Kept) {
-    console.WriteAt(kClockField, game.TimeText);
-    return;
-  }
-  console.MoveCursor(kClockField.row, kClockField.column);
-  console.WriteLine(game.TimeText);
+  console.WriteAt(kClockField, game.TimeText);
 }
 
 void ResumeClock(Game& game) {

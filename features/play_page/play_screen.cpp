@@ -31,8 +31,7 @@ std::string GridLine(char left, char tee, char right) {
 }
 
 // Writes from a place with the cursor, which stays after the text: the
-// frame's drawing leaves the cursor where the tones that follow a flash or
-// a blink of the celebration find it.
+// boxes of a new play page, drawn before the cursor marks any blank.
 void WriteLineFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteLine(text);
@@ -79,19 +78,19 @@ void DrawGrid(Game& game) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string vertical(1, Box::DoubleVertical);
-  WriteLineFrom(console, top, left,
-                GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
+  console.WriteAt({top, left},
+                  GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineFrom(console, top + 1, column, vertical);
+    console.WriteAt({top + 1, column}, vertical);
   }
-  WriteLineFrom(console, top + 2, left,
-                GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
+  console.WriteAt({top + 2, left},
+                  GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineFrom(console, top + 3, column, vertical);
+    console.WriteAt({top + 3, column}, vertical);
   }
-  WriteLineFrom(console, top + 4, left,
-                GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
+  console.WriteAt({top + 4, left},
+                  GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
 void DrawWall(Game& game) {
@@ -100,12 +99,12 @@ void DrawWall(Game& game) {
   const int left = kBoardLeft;
   const std::string blocks(9, kBlankTile);
   const std::string block(1, kBlankTile);
-  WriteLineFrom(console, top - 1, left - 1, blocks);
+  console.WriteAt({top - 1, left - 1}, blocks);
   for (int row = top; row <= top + 4; ++row) {
-    WriteLineFrom(console, row, left - 1, block);
-    WriteLineFrom(console, row, left + 7, block);
+    console.WriteAt({row, left - 1}, block);
+    console.WriteAt({row, left + 7}, block);
   }
-  WriteLineFrom(console, top + 5, left - 1, blocks);
+  console.WriteAt({top + 5, left - 1}, blocks);
 }
 
 void DrawBorder(Game& game) {
@@ -114,12 +113,12 @@ void DrawBorder(Game& game) {
   const int left = kBoardLeft;
   const std::string squares(11, Box::SmallSquare);
   const std::string square(1, Box::SmallSquare);
-  WriteLineFrom(console, top - 2, left - 2, squares);
-  WriteLineFrom(console, top + 6, left - 2, squares);
+  console.WriteAt({top - 2, left - 2}, squares);
+  console.WriteAt({top + 6, left - 2}, squares);
   // The sides run over the fixed rows 7 to 14, the rows of the board at
   // its usual place.
-  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left - 2, square);
-  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left + 8, square);
+  for (int i = 1; i <= 8; ++i) console.WriteAt({6 + i, left - 2}, square);
+  for (int i = 1; i <= 8; ++i) console.WriteAt({6 + i, left + 8}, square);
 }
 
 // A box of the status column: top, caption row, divider, value row, bottom.

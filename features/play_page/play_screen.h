@@ -35,8 +35,9 @@ enum class GridOnly { No, Yes };
 
 // Draws the board frame on the active page at kBoardTop/kBoardLeft: the grid,
 // and unless `grid_only` the wall and the border too, which always follow
-// the keep-or-new rule. The six board cells are never written. Leaves the
-// cursor after its last write and the colour at the last one it used.
+// the keep-or-new rule. The six board cells are never written. Each line is
+// written at its place, so the cursor stays where it was (in play, beside
+// the blank); the colour is left at the last one it used.
 void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only);
 
 // Draws the frame and the status boxes with

@@ -106,23 +106,21 @@ void SaveRecords(Game& game) {
 void ResetRecords(Game& game) {
   TextConsole& console = game.console;
   console.Tone(kResetTone);
-  // The box is written with the cursor, and the error trap, should the disk
-  // fail under the writes that follow, sounds and shows its prompt with the
-  // cursor where the box leaves it: writes at a place would have it beside
-  // the blank then. The blank's mark comes back at the end.
-  SaveCursor(game);
   console.SetColour(kYellow, kBlack);
-  console.MoveCursor(kMoveRecordRow, kRecordColumn);
-  console.WriteNumber(kResetMoveRecord, kMoveRecordWidth);
-  console.MoveCursor(kSpeedRecordRow, kRecordColumn);
-  console.WriteLine(kResetSpeedRecord);
+  console.WriteAt({kMoveRecordRow, kRecordColumn}, NumberText(kResetMoveRecord, kMoveRecordWidth));
+  console.WriteAt({kSpeedRecordRow, kRecordColumn}, kResetSpeedRecord);
   game.MoveRecord = kResetMoveRecord;
   game.SpeedRecord = kResetSpeedRecord;
+  // Should the disk fail under the writes, the error trap moves the cursor
+  // itself, to write its prompt and to blank it again, and leaves it under
+  // the prompt: no write at a place can keep the blank's mark from that, so
+  // it is kept here and put back.
+  const CellPlace mark = SaveCursor(console);
   console.WriteRecord(game.SpeedRecordFile, 1, SpeedRecordBytes(game.SpeedRecord));
   console.WriteRecord(game.MovesRecordFile, 1, MoveRecordBytes(game.MoveRecord));
   // The time spent here is not counted on the game clock.
   ResumeClock(game);
-  RestoreCursor(game);
+  RestoreCursor(console, mark);
   console.Tone(kResetTone);
   console.SetColour(kGreen, kBlack);
 }

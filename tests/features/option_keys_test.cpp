@@ -19,7 +19,7 @@ namespace talvorin::testing {
 namespace {
 
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{11, 23};
+constexpr CellPlace kParked{11, 23};
 
 struct BoardCell {
   int row;
@@ -180,7 +180,7 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
   }
 }
 
-TEST(OptionToggles, PutTheCursorBackAndFlushTheKeyboard) {
+TEST(OptionToggles, LeaveTheCursorAloneAndFlushTheKeyboard) {
   struct Case {
     const char* name;
     void (*toggle)(Game&);
@@ -188,13 +188,12 @@ TEST(OptionToggles, PutTheCursorBackAndFlushTheKeyboard) {
     const char* flags;
   };
   const Case kCases[] = {
-      {"ToggleFrameOption saves the cursor itself", ToggleFrameOption, 20, "0000"},
-      {"ToggleNoiseOption goes back to the saved cursor", ToggleNoiseOption, 22, "1000"},
+      {"ToggleFrameOption leaves the cursor alone", ToggleFrameOption, 20, "0000"},
+      {"ToggleNoiseOption leaves the cursor alone", ToggleNoiseOption, 22, "1000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     OptionsWorld world;
-    SaveCursor(world.game);
     world.face.TypeAll({OrdinaryKey('a'), OrdinaryKey('b')});
     const Page before = world.Screen().PageAt(0);
 

@@ -19,7 +19,7 @@ namespace talvorin::testing {
 namespace {
 
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{9, 19};
+constexpr CellPlace kParked{9, 19};
 
 // A game of "TALVOR" in mid-play: the peek page holds its empty grid, the
 // play page its scrambled board with the blank top left and the cursor

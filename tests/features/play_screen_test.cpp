@@ -319,6 +319,8 @@ TEST(Frame, DrawsGridWallAndBorderInTheirOwnColours) {
   const int grid = oracle.Next(now);
   const int wall = oracle.Next(now);
   const int border = oracle.Next(now);
+  // Where the cursor marks a blank in the bottom-right cell.
+  world.console.MoveCursor(11, 23);
 
   DrawFrame(world.game, FrameColour::KeepOrNew(), GridOnly::No);
 
@@ -338,10 +340,11 @@ TEST(Frame, DrawsGridWallAndBorderInTheirOwnColours) {
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(grid), "grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border");
-  // The last write was the border's right side on row 14.
+  // The last write was the border's; every line was written at its place,
+  // so the cursor stayed beside the blank.
   EXPECT_EQ(world.Screen().Foreground(), border);
-  EXPECT_EQ(world.Screen().CursorRow(), 15);
-  EXPECT_EQ(world.Screen().CursorColumn(), 1);
+  EXPECT_EQ(world.Screen().CursorRow(), 11);
+  EXPECT_EQ(world.Screen().CursorColumn(), 23);
 }
 
 TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
@@ -349,6 +352,7 @@ TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
   world.console.SelectPages(7, 0);
   PickOracle oracle;
   const int grid = oracle.Next(world.console.Seconds());
+  world.console.MoveCursor(11, 23);
 
   DrawFrame(world.game, FrameColour::KeepOrNew(), GridOnly::Yes);
 
@@ -367,8 +371,8 @@ TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
   EXPECT_EQ(world.game.WallColour, 0);
   EXPECT_EQ(world.game.BorderColour, 0);
   EXPECT_EQ(RowText(world.Screen(), 0, 8), std::string(40, ' '));
-  EXPECT_EQ(world.Screen().CursorRow(), 13);
-  EXPECT_EQ(world.Screen().CursorColumn(), 1);
+  EXPECT_EQ(world.Screen().CursorRow(), 11);
+  EXPECT_EQ(world.Screen().CursorColumn(), 23);
 }
 
 TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {

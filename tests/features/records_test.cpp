@@ -14,8 +14,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "features/disk_prompt/error_trap.h"
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
@@ -365,7 +367,7 @@ TEST(RecordWrites, ComeInTheirOrderAndFailuresReachTheCaller) {
 // box, the clock at 01:23 and the cursor beside the blank in the middle of
 // the top row.
 struct ResetWorld : RecordsWorld {
-  static constexpr CursorPosition kParked{9, 21};
+  static constexpr CellPlace kParked{9, 21};
   static constexpr int kClockSeconds = 23;
 
   explicit ResetWorld(const std::string& speed_file = "01:07",
@@ -420,6 +422,12 @@ TEST(ResetRecords, RewritesTheRecordsBoxAndPutsTheCursorBack) {
   const ScreenModel before = world.Screen();
   ASSERT_EQ(CellsText(world.Screen(), 0, 11, 3, 7), "   42");
   ASSERT_EQ(CellsText(world.Screen(), 0, 16, 3, 7), "01:07");
+  // Where the cursor stands each time the player is shown the page: at the
+  // tone before and at the tone after.
+  std::vector<std::pair<int, int>> shown_at;
+  world.face.on_show = [&](const ScreenModel& screen) {
+    shown_at.emplace_back(screen.CursorRow(), screen.CursorColumn());
+  };
 
   ResetRecords(world.game);
 
@@ -439,11 +447,42 @@ TEST(ResetRecords, RewritesTheRecordsBoxAndPutsTheCursorBack) {
   }
   EXPECT_EQ(screen.CursorRow(), ResetWorld::kParked.row);
   EXPECT_EQ(screen.CursorColumn(), ResetWorld::kParked.column);
-  EXPECT_EQ(world.game.SavedCursor.row, ResetWorld::kParked.row);
-  EXPECT_EQ(world.game.SavedCursor.column, ResetWorld::kParked.column);
+  const std::pair<int, int> parked{ResetWorld::kParked.row, ResetWorld::kParked.column};
+  EXPECT_EQ(shown_at, (std::vector<std::pair<int, int>>{parked, parked}));
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.Foreground(), 2);
   EXPECT_EQ(screen.Background(), 0);
+}
+
+TEST(ResetRecords, ADiskNotReadyUnderTheWritesLeavesTheBlanksMarkWhereItWas) {
+  ResetWorld world;
+  ArmErrorTrap(world.game);
+  world.files.InjectFailure(FileOperation::Write, ENOSPC, 1);
+  // The trap's prompt waits for Return, which is typed once it shows.
+  std::optional<std::pair<int, int>> prompt_cursor;
+  world.face.when_script_ends = [&] {
+    if (prompt_cursor) return;
+    prompt_cursor.emplace(world.Screen().CursorRow(), world.Screen().CursorColumn());
+    world.face.Type(OrdinaryKey(Key::Return));
+  };
+  std::pair<int, int> cursor_at_last_tone;
+  world.face.on_show = [&](const ScreenModel& screen) {
+    cursor_at_last_tone = {screen.CursorRow(), screen.CursorColumn()};
+  };
+
+  ResetRecords(world.game);
+
+  const std::pair<int, int> parked{ResetWorld::kParked.row, ResetWorld::kParked.column};
+  ASSERT_TRUE(prompt_cursor.has_value()) << "the prompt never showed";
+  EXPECT_NE(*prompt_cursor, parked) << "the prompt is written with the cursor";
+  EXPECT_EQ(cursor_at_last_tone, parked);
+  EXPECT_EQ(world.Screen().CursorRow(), ResetWorld::kParked.row);
+  EXPECT_EQ(world.Screen().CursorColumn(), ResetWorld::kParked.column);
+  EXPECT_FALSE(world.Screen().CursorVisible());
+  EXPECT_EQ(world.SpeedFile(), "59:59");
+  EXPECT_EQ(world.MovesFile(), "\xE7\x03 "s);
+  EXPECT_EQ(SoundsHeard(world.face),
+            (std::vector<std::string>{"tone 5000/3", "tone 1500/15", "tone 5000/3"}));
 }
 
 TEST(ResetRecords, EveryPressSoundsTwoTonesAndStoresTheSameBytes) {

@@ -20,7 +20,7 @@ namespace {
 // Half a second into a whole second, so that a tone or two later the time of
 // day is still inside the same second.
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{11, 21};
+constexpr CellPlace kParked{11, 21};
 
 // A play page in mid-game: legend, letters on the board, the cursor beside
 // the blank at row 11, column 20, and a clock that has counted to 00:07.
