@@ -20,10 +20,10 @@ namespace talvorin {
 // Any other code: a beep, UNDEFINED ERROR on row 1, a short pause, the active
 // page cleared, then ProgramEnd is thrown with status 1 and a message for
 // standard error that names the code. Nothing is saved.
-void ErrorTrap(Game& game, int code);
+void ErrorTrap(TextConsole& console, int code);
 
 // From now on every failing file operation of the game's console goes to
 // ErrorTrap. Arming again replaces the earlier trap.
-void ArmErrorTrap(Game& game);
+void ArmErrorTrap(TextConsole& console);
 
 }  // namespace talvorin

@@ -18,13 +18,13 @@ int CurrentQuarter(int clock_seconds);
 // beep), and flashes the frame at the start of each quarter while
 // FrameOption is on. Leaves the colour at 14 on 0 and the cursor where it
 // was, beside the blank.
-void UpdateClock(Game& game);
+void UpdateClock(GameClock& clock, const Options& options, Frame& frame, TextConsole& console);
 
 // Rebases the clock after a pause: the current minute is counted from the
 // whole second now less the seconds last shown (those carried over midnight
 // aside, which the count adds itself), so the next UpdateClock counts on
 // from the time shown and the pause is not counted. ClockMinutes and
 // CarrySeconds are left alone.
-void ResumeClock(Game& game);
+void ResumeClock(GameClock& clock, TextConsole& console);
 
 }  // namespace talvorin

@@ -43,38 +43,39 @@ void WriteTextFrom(TextConsole& console, int row, int column, std::string_view t
 }
 
 // A frame part's new colour: any of the fifteen but black.
-int NewFrameColour(Game& game) {
-  return RandomPick(game, kBrightWhite);
+int NewFrameColour(TextConsole& console) {
+  return RandomPick(console, kBrightWhite);
 }
 
 // The keep-or-new rule for one frame part: the remembered colour while the
 // player kept the colours and flashing is off, else a new remembered one.
 // Only the border's use of the kept colour ends the keeping.
 enum class EndsKeeping { No, Yes };
-int KeepOrNewColour(Game& game, int& remembered, EndsKeeping ends_keeping) {
-  if (game.KeepFrameColours != 0 && game.FrameOption != kOptionOn) {
-    if (ends_keeping == EndsKeeping::Yes) game.KeepFrameColours = 0;
+int KeepOrNewColour(Frame& frame, const Options& options, TextConsole& console, int& remembered,
+                    EndsKeeping ends_keeping) {
+  if (frame.KeepFrameColours != 0 && options.FrameOption != kOptionOn) {
+    if (ends_keeping == EndsKeeping::Yes) frame.KeepFrameColours = 0;
     return remembered;
   }
-  remembered = NewFrameColour(game);
+  remembered = NewFrameColour(console);
   return remembered;
 }
 
-int GridColourFor(Game& game, FrameColour grid_colour) {
+int GridColourFor(Frame& frame, const Options& options, TextConsole& console,
+                  FrameColour grid_colour) {
   switch (grid_colour.choice()) {
     case FrameColour::Choice::KeepOrNew:
-      return KeepOrNewColour(game, game.GridColour, EndsKeeping::No);
+      return KeepOrNewColour(frame, options, console, frame.GridColour, EndsKeeping::No);
     case FrameColour::Choice::New:
-      game.GridColour = NewFrameColour(game);
-      return game.GridColour;
+      frame.GridColour = NewFrameColour(console);
+      return frame.GridColour;
     case FrameColour::Choice::Given:
       break;
   }
   return grid_colour.code();
 }
 
-void DrawGrid(Game& game) {
-  TextConsole& console = game.console;
+void DrawGrid(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string vertical(1, Box::DoubleVertical);
@@ -93,8 +94,7 @@ void DrawGrid(Game& game) {
                   GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
-void DrawWall(Game& game) {
-  TextConsole& console = game.console;
+void DrawWall(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string blocks(9, kBlankTile);
@@ -107,8 +107,7 @@ void DrawWall(Game& game) {
   console.WriteAt({top + 5, left - 1}, blocks);
 }
 
-void DrawBorder(Game& game) {
-  TextConsole& console = game.console;
+void DrawBorder(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string squares(11, Box::SmallSquare);
@@ -162,15 +161,14 @@ void DrawTitleBox(TextConsole& console) {
   WriteLineFrom(console, 4, 2, "RECORDS");
 }
 
-void DrawRecordBoxes(Game& game) {
-  TextConsole& console = game.console;
+void DrawRecordBoxes(const Records& records, TextConsole& console) {
   console.SetColour(kGreen, kBlack);
   DrawDividedBox(console, 8, 2);
   console.SetColour(kRed, kGreen);
   WriteLineFrom(console, 9, 3, "moves");
   console.SetColour(kYellow, kBlack);
   console.MoveCursor(11, 3);
-  console.WriteNumber(game.MoveRecord, 5);
+  console.WriteNumber(records.MoveRecord, 5);
 
   console.SetColour(kCyan, kBlack);
   DrawDividedBox(console, 13, 2);
@@ -178,7 +176,7 @@ void DrawRecordBoxes(Game& game) {
   WriteLineFrom(console, 14, 3, "time-");
   console.SetColour(kYellow, kBlack);
   // As read from the file: five zero bytes when there was no record yet.
-  WriteLineFrom(console, 16, 3, game.SpeedRecord);
+  WriteLineFrom(console, 16, 3, records.SpeedRecord);
 }
 
 void DrawTimerBox(TextConsole& console) {
@@ -213,29 +211,30 @@ OptionLabel LabelFor(int option) {
   return {"OFF", kLightRed};
 }
 
-void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
-  TextConsole& console = game.console;
-  console.SetColour(GridColourFor(game, grid_colour), kBlack);
-  DrawGrid(game);
+void DrawFrame(Frame& frame, const Options& options, TextConsole& console, FrameColour grid_colour,
+               GridOnly grid_only) {
+  console.SetColour(GridColourFor(frame, options, console, grid_colour), kBlack);
+  DrawGrid(console);
   if (grid_only == GridOnly::Yes) return;
-  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), kBlack);
-  DrawWall(game);
-  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), kBlack);
-  DrawBorder(game);
+  console.SetColour(KeepOrNewColour(frame, options, console, frame.WallColour, EndsKeeping::No),
+                    kBlack);
+  DrawWall(console);
+  console.SetColour(KeepOrNewColour(frame, options, console, frame.BorderColour, EndsKeeping::Yes),
+                    kBlack);
+  DrawBorder(console);
 }
 
-void DrawPlayScreen(Game& game) {
-  TextConsole& console = game.console;
-  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::No);
+void DrawPlayScreen(Frame& frame, const Options& options, const Records& records,
+                    TextConsole& console) {
+  DrawFrame(frame, options, console, FrameColour::KeepOrNew(), GridOnly::No);
   DrawCountBox(console);
   DrawTitleBox(console);
-  DrawRecordBoxes(game);
+  DrawRecordBoxes(records, console);
   DrawTimerBox(console);
   DrawWordLineBox(console);
 }
 
-void DrawKeyLegend(Game& game) {
-  TextConsole& console = game.console;
+void DrawKeyLegend(const Options& options, TextConsole& console) {
   WriteKey(console, {20, 1}, kBlue, " F1 ", kBlue, " HELP");
   WriteKey(console, {22, 1}, kBlue, " F9 ", kBlue, " TIME-OUT");
   WriteKey(console, {24, 1}, kRed, " F10 ", kRed, " RESET");
@@ -251,12 +250,12 @@ void DrawKeyLegend(Game& game) {
   WriteKey(console, {18, 27}, kBlue, " F2 ", kBlue, " PEEK");
 
   WriteKey(console, {22, 27}, kRed, " F5 ", kRed, " NOISE ");
-  const OptionLabel noise = LabelFor(game.NoiseOption);
+  const OptionLabel noise = LabelFor(options.NoiseOption);
   console.SetColour(noise.colour, kBlack);
   console.WriteAt(kNoiseLabelField, noise.text);
 
   WriteKey(console, {20, 27}, kRed, " F4 ", kRed, " FRAME ");
-  const OptionLabel frame = LabelFor(game.FrameOption);
+  const OptionLabel frame = LabelFor(options.FrameOption);
   console.SetColour(frame.colour, kBlack);
   console.WriteAt(kFrameLabelField, frame.text);
 

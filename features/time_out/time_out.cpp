@@ -8,19 +8,19 @@
 
 namespace talvorin {
 
-void TimeOut(Game& game) {
-  TextConsole& console = game.console;
+KeyText TimeOut(GameClock& clock, TextConsole& console) {
   console.Tone(kTimeOutTone);
   console.SetColour(kBlink + kRed, kBlack);
-  console.WriteAt(kClockField, game.TimeText);
+  console.WriteAt(kClockField, clock.TimeText);
 
   // No flush: the key that ends the pause is the one the loop acts on, and
   // anything typed after it waits for the loop's next passes.
-  game.CurrentKey = WaitForKey(console);
+  const KeyText key = WaitForKey(console);
 
-  ResumeClock(game);
+  ResumeClock(clock, console);
   console.SetColour(kYellow, kBlack);
-  console.WriteAt(kClockField, game.TimeText);
+  console.WriteAt(kClockField, clock.TimeText);
+  return key;
 }
 
 }  // namespace talvorin

@@ -62,7 +62,7 @@ struct PlayPageWorld : GameWorld {
   PlayPageWorld() {
     console.SetTextMode(40);
     console.SelectPages(0, 0);
-    DrawPlayScreen(game);
+    DrawPlayScreen(game.frame, game.options, game.records, game.console);
     console.SetColour(2, 0);
   }
   const ScreenModel& Screen() const { return console.Screen(); }
@@ -93,7 +93,7 @@ TEST(CheckSolved, ComparesTheSixCellsWithTheSolvedBoard) {
     PlayPageWorld world;
     world.game.SolvedBoard = c.solved;
     PutBoard(world.console, c.cells);
-    EXPECT_EQ(CheckSolved(world.game), c.expected);
+    EXPECT_EQ(CheckSolved(world.game.puzzle, world.game.console), c.expected);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(CheckSolved, IgnoresEverythingButTheSixCells) {
   world.console.MoveCursor(11, 22);
   world.console.WriteText(kBlock);  // the same code in other colours
 
-  EXPECT_TRUE(CheckSolved(world.game));
+  EXPECT_TRUE(CheckSolved(world.game.puzzle, world.game.console));
 }
 
 // ---------------------------------------------------------------------------
@@ -154,7 +154,7 @@ TEST(RisingSweep, PlaysSixteenTonesFromTheBaseAndRaisesItByAHundred) {
     PlayPageWorld world;
     world.game.SweepBase = c.base;
 
-    RisingSweep(world.game);
+    RisingSweep(world.game.round, world.game.console);
 
     const std::vector<SoundRecord>& sounds = world.face.Sounds();
     ASSERT_EQ(sounds.size(), 16u);
@@ -198,7 +198,7 @@ struct Celebration : ::testing::Test {
 };
 
 TEST_F(Celebration, PlaysEightRisingSweepsThenTheLongSweep) {
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   std::vector<std::string> expected;
   for (int base = 600; base <= 1300; base += 100) {
@@ -225,7 +225,7 @@ TEST_F(Celebration, PlaysEightRisingSweepsThenTheLongSweep) {
 }
 
 TEST_F(Celebration, BlinksTheGridThroughNineColoursOneForEachSweep) {
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   // Colour 17-22, 25, 26, 30: blinking blue, green, cyan, red, magenta,
   // brown, light blue, light green, then yellow for the long sweep.
@@ -243,7 +243,7 @@ TEST_F(Celebration, BlinksTheGridThroughNineColoursOneForEachSweep) {
 }
 
 TEST_F(Celebration, LeavesTheLettersAndTheWallAlone) {
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   ASSERT_FALSE(moments.empty());
   for (std::size_t k = 0; k < moments.size(); ++k) {
@@ -257,7 +257,7 @@ TEST_F(Celebration, LeavesTheLettersAndTheWallAlone) {
 TEST_F(Celebration, EndsOnPageZeroClearedInLightGreyOnBlack) {
   world.console.SelectPages(0, 7);  // page 0 drawn on but another one shown
 
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(screen.ActivePage(), 0);
@@ -279,7 +279,7 @@ TEST_F(Celebration, ReadsNoKey) {
   world.face.Type(OrdinaryKey(Key::Return));
   world.face.Type(OrdinaryKey('x'));
 
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   EXPECT_EQ(world.face.KeysWaiting(), 2);
 }
@@ -298,7 +298,7 @@ TEST(QuietCelebration, BeepsOnceAndClearsThePageInTheColoursInForce) {
   };
   world.console.SetColour(2, 0);
 
-  Celebrate(world.game);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
 
   EXPECT_EQ(Describe(world.face.Sounds()), std::vector<std::string>{"beep"});
   EXPECT_EQ(grid_at_sound, std::vector<std::string>{grid_before});
@@ -492,7 +492,7 @@ TEST(ResultScreen, EachScreenMatchesItsTableRowByRow) {
   for (const ResultScreenCase& c : ResultScreens()) {
     SCOPED_TRACE(c.name);
     ClearedPageWorld world;
-    ShowResultScreen(world.game, c.result);
+    ShowResultScreen(world.game.round, world.game.clock, world.game.console, c.result);
     ExpectRows(world.Screen(), c.rows);
   }
 }
@@ -501,7 +501,7 @@ TEST(ResultScreen, EachElementHasItsColours) {
   for (const ResultScreenCase& c : ResultScreens()) {
     SCOPED_TRACE(c.name);
     ClearedPageWorld world;
-    ShowResultScreen(world.game, c.result);
+    ShowResultScreen(world.game.round, world.game.clock, world.game.console, c.result);
     ExpectColours(world.Screen(), c.colours);
   }
 }
@@ -514,7 +514,7 @@ TEST(ResultScreen, EveryScreenAsksTheQuestionInYellowOnBlack) {
   for (const ResultScreenCase& c : ResultScreens()) {
     SCOPED_TRACE(c.name);
     ClearedPageWorld world;
-    ShowResultScreen(world.game, c.result);
+    ShowResultScreen(world.game.round, world.game.clock, world.game.console, c.result);
     const ScreenModel& screen = world.Screen();
     EXPECT_EQ(CellsText(screen, 0, 22, 14, 24), "Esc to QUIT");
     EXPECT_EQ(CellsText(screen, 0, 23, 7, 31), "RETURN key to PLAY AGAIN ");
@@ -544,7 +544,7 @@ TEST(ResultScreen, WellDoneSetsTheMoveCountBetweenSingleSpaces) {
     ClearedPageWorld world;
     world.game.MoveCount = c.move_count;
 
-    ShowResultScreen(world.game, GameResult::WellDone);
+    ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
 
     const ScreenModel& screen = world.Screen();
     EXPECT_EQ(RowText(screen, 0, 13), c.row_13);
@@ -559,7 +559,7 @@ TEST(ResultScreen, WellDoneShowsTheTimeRightAfterTheColon) {
   ClearedPageWorld world;
   world.game.TimeText = "12:45";
 
-  ShowResultScreen(world.game, GameResult::WellDone);
+  ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
 
   EXPECT_EQ(RowText(world.Screen(), 0, 15), "       TIME :12:45                      ");
   EXPECT_EQ(ColourOfCells(world.Screen(), 15, 8, 13), "1/0");
@@ -579,7 +579,7 @@ struct CursorSeen {
 
 struct Question : ::testing::Test {
   void SetUp() override {
-    ShowResultScreen(world.game, GameResult::WellDone);
+    ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
     world.face.on_show = [this](const ScreenModel& screen) {
       seen.push_back(CursorSeen{screen.CursorVisible(), screen.Shape(), screen.CursorRow(),
                                 screen.CursorColumn()});
@@ -633,7 +633,7 @@ TEST_F(Question, EscQuitsReturnPlaysAgainAndEveryOtherKeyBeeps) {
     world.face.ClearSounds();
     TypeApart(c.keys);
 
-    EXPECT_EQ(AskPlayAgain(world.game), c.answer);
+    EXPECT_EQ(AskPlayAgain(world.game.console), c.answer);
 
     EXPECT_EQ(Beeps(), c.beeps);
     EXPECT_EQ(world.face.Sounds().size(), static_cast<std::size_t>(c.beeps));
@@ -646,7 +646,7 @@ TEST_F(Question, EscQuitsReturnPlaysAgainAndEveryOtherKeyBeeps) {
 TEST_F(Question, ShowsTheCursorAfterTheQuestionWhileWaitingAndHidesItAfter) {
   TypeApart({ExtendedKey(Scan::Down), OrdinaryKey('q'), OrdinaryKey(Key::Return)});
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::PlayAgain);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::PlayAgain);
 
   // Every wait is a key poll with the cursor shown after the question, but
   // for the two beeps, which sound with the cursor hidden.
@@ -673,7 +673,7 @@ TEST_F(Question, ShowsTheCursorAfterTheQuestionWhileWaitingAndHidesItAfter) {
 TEST_F(Question, EscLeavesTheCursorHidden) {
   TypeApart({OrdinaryKey(Key::Escape)});
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::Quit);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::Quit);
 
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(seen.back().visible);
@@ -687,7 +687,7 @@ TEST_F(Question, DropsTheKeysTypedAheadOfAWrongKey) {
   world.face.Type(OrdinaryKey(Key::Return));
   TypeApart({OrdinaryKey(Key::Escape)});
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::Quit);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::Quit);
 
   EXPECT_EQ(Beeps(), 1);
   EXPECT_EQ(world.face.KeysWaiting(), 0);
@@ -698,7 +698,7 @@ TEST_F(Question, DropsTheKeysTypedAheadOfReturn) {
   world.face.Type(OrdinaryKey(Key::Escape));
   world.face.Type(OrdinaryKey('z'));
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::PlayAgain);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::PlayAgain);
 
   EXPECT_EQ(world.face.KeysWaiting(), 0);
   EXPECT_EQ(Beeps(), 0);
@@ -708,7 +708,7 @@ TEST_F(Question, KeepsTheKeysTypedAfterEsc) {
   world.face.Type(OrdinaryKey(Key::Escape));
   world.face.Type(OrdinaryKey(Key::Return));
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::Quit);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::Quit);
 
   EXPECT_EQ(world.face.KeysWaiting(), 1);
   EXPECT_EQ(Beeps(), 0);
@@ -716,10 +716,10 @@ TEST_F(Question, KeepsTheKeysTypedAfterEsc) {
 
 TEST_F(Question, AKeyTypedDuringTheCelebrationAnswersIt) {
   world.face.Type(OrdinaryKey(Key::Return));
-  Celebrate(world.game);
-  ShowResultScreen(world.game, GameResult::WellDone);
+  Celebrate(world.game.round, world.game.options, world.game.frame, world.game.console);
+  ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
 
-  EXPECT_EQ(AskPlayAgain(world.game), PlayAgainAnswer::PlayAgain);
+  EXPECT_EQ(AskPlayAgain(world.game.console), PlayAgainAnswer::PlayAgain);
   EXPECT_EQ(world.face.KeysWaiting(), 0);
 }
 
