@@ -14,47 +14,17 @@
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/mid_game.h"
 
 namespace talvorin::testing {
 namespace {
 
-constexpr double kTenOClock = 10 * 3600.0 + 0.5;
 constexpr CellPlace kParked{9, 19};
 
-// A game of "TALVOR" in mid-play: the peek page holds its empty grid, the
-// play page its scrambled board with the blank top left and the cursor
-// beside it, and the clock has counted to 00:07.
-struct PeekWorld : GameWorld {
-  PeekWorld() : GameWorld(kTenOClock) {
-    console.SetTextMode(40);
-    console.SelectPages(7, 0);
-    console.ClearPage();
-    DrawFrame(game.frame, game.options, game.console, FrameColour::KeepOrNew(), GridOnly::Yes);
-    console.SelectPages(0, 0);
-    DrawPlayScreen(game.frame, game.options, game.records, game.console);
-    DrawKeyLegend(game.options, game.console);
-    console.SetColour(2, 0);
-    const char board[] = "\xDBOLVAT";
-    const int rows[] = {9, 9, 9, 11, 11, 11};
-    const int columns[] = {18, 20, 22, 18, 20, 22};
-    for (int k = 0; k < 6; ++k) {
-      console.MoveCursor(rows[k], columns[k]);
-      console.WriteText(std::string(1, board[k]));
-    }
-    game.AnswerWord = "TALVOR";
-    game.SolvedBoard = "TALVO\xDB";
-    game.PeekLetters = "TALVO";
-    UpdateClock(game.clock, game.options, game.frame, game.console);
-    // Seven seconds on, half a second into the second again after the
-    // tones of the first update's frame flash.
-    face.Advance(kTenOClock + 7 - face.Now());
-    UpdateClock(game.clock, game.options, game.frame, game.console);
-    console.SetColour(2, 0);
-    console.MoveCursor(kParked.row, kParked.column);
-    face.ClearSounds();
-  }
+// The mid-game world with the blank top left and the cursor beside it.
+struct PeekWorld : MidGameWorld {
+  PeekWorld() : MidGameWorld("\xDBOLVAT", kParked) {}
 
-  const ScreenModel& Screen() const { return console.Screen(); }
   // The two board rows of the peek page, grid lines included.
   std::string PeekTop() const { return CellsText(Screen(), 7, 9, 17, 23); }
   std::string PeekBottom() const { return CellsText(Screen(), 7, 11, 17, 23); }

@@ -13,46 +13,17 @@
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/mid_game.h"
 
 namespace talvorin::testing {
 namespace {
 
-// Half a second into a whole second, so that a tone or two later the time of
-// day is still inside the same second.
-constexpr double kTenOClock = 10 * 3600.0 + 0.5;
 constexpr CellPlace kParked{11, 21};
 
-// A play page in mid-game: legend, letters on the board, the cursor beside
-// the blank at row 11, column 20, and a clock that has counted to 00:07.
-struct PauseWorld : GameWorld {
-  PauseWorld() : GameWorld(kTenOClock) {
-    console.SetTextMode(40);
-    console.SelectPages(0, 0);
-    DrawPlayScreen(game.frame, game.options, game.records, game.console);
-    DrawKeyLegend(game.options, game.console);
-    console.SetColour(2, 0);
-    WriteCell(9, 18, 'L');
-    WriteCell(9, 20, 'V');
-    WriteCell(9, 22, 'A');
-    WriteCell(11, 18, 'T');
-    WriteCell(11, 20, '\xDB');
-    WriteCell(11, 22, 'O');
-    UpdateClock(game.clock, game.options, game.frame, game.console);
-    // Seven seconds on, half a second into the second again after the
-    // tones of the first update's frame flash.
-    face.Advance(kTenOClock + 7 - face.Now());
-    UpdateClock(game.clock, game.options, game.frame, game.console);
-    console.SetColour(2, 0);
-    console.MoveCursor(kParked.row, kParked.column);
-    face.ClearSounds();
-  }
-
-  void WriteCell(int row, int column, char letter) {
-    console.MoveCursor(row, column);
-    console.WriteText(std::string(1, letter));
-  }
-
-  const ScreenModel& Screen() const { return console.Screen(); }
+// The mid-game world with the blank at row 11, column 20 and the cursor
+// beside it.
+struct PauseWorld : MidGameWorld {
+  PauseWorld() : MidGameWorld("LVAT\xDBO", kParked) {}
 
   // The clock field as its text and the colours of its five cells.
   std::string ClockField() const {
@@ -137,7 +108,7 @@ TEST(TimeOut, WaitsForAKeyWithTheClockStandingStill) {
   PauseWorld world;
   world.face.Wait(90);
   EXPECT_THROW(TimeOut(world.game.clock, world.game.console), ScriptEnded);
-  EXPECT_GE(world.face.Now(), kTenOClock + 7 + 90);
+  EXPECT_GE(world.face.Now(), kMidGameStart + 7 + 90);
   EXPECT_EQ(world.ClockField(), kBlinkingClock);
   EXPECT_EQ(world.game.ClockSeconds, 7);
   EXPECT_EQ(world.game.TimeText, "00:07");
