@@ -113,6 +113,16 @@ class TextConsole {
   RandomSource random_;
 };
 
+// The cursor's place, kept by the few steps that have to move the one
+// shared cursor themselves and then put it back; each says why a write at a
+// place (WriteAt) does not serve there.
+inline CellPlace SaveCursor(const TextConsole& console) {
+  return CellPlace{console.CursorRow(), console.CursorColumn()};
+}
+inline void RestoreCursor(TextConsole& console, CellPlace place) {
+  console.MoveCursor(place.row, place.column);
+}
+
 // Formats whole seconds since midnight as "HH:MM:SS".
 std::string FormatTimeOfDay(double seconds_since_midnight);
 

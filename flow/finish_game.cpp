@@ -1,33 +1,39 @@
 // The solved game's last steps.
 #include "flow/finish_game.h"
-#include "features/celebration/celebration.h"
 
 #include "console/program_end.h"
+#include "features/celebration/celebration.h"
 #include "features/records/records.h"
+#include "features/result_screens/result_screens.h"
 
 namespace talvorin {
 
-GameResult ChooseResult(const Game& game) {
-  bool moves = MoveRecordBeaten(game);
-  bool speed = SpeedRecordBeaten(game);
+namespace {
+
+// The result screen that the two records call for.
+GameResult ChooseResult(bool moves, bool speed) {
   if (moves && speed) return GameResult::TwoRecords;
   if (moves) return GameResult::MovesRecord;
   if (speed) return GameResult::SpeedRecord;
   return GameResult::WellDone;
 }
 
+}  // namespace
+
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
   PlayAgainAnswer answer = PlayAgainAnswer::Quit;
   try {
-    Celebrate(game);
+    Celebrate(game.round, game.options, game.frame, console);
     // Another copy of the game in this folder may have set a record since
     // this one read the files: the screen tells what they hold now. The
     // locks are not kept while the question waits; saving reads the files
     // again.
-    ReloadRecords(game);
-    ShowResultScreen(game, ChooseResult(game));
-    answer = AskPlayAgain(game);
+    ReloadRecords(game.records, console);
+    const GameResult result = ChooseResult(MoveRecordBeaten(game.records, game.round),
+                                           SpeedRecordBeaten(game.records, game.clock));
+    ShowResultScreen(game.round, game.clock, console, result);
+    answer = AskPlayAgain(console);
   } catch (const ProgramEnd& end) {
     // A window closed from the celebration to the answer must not lose the
     // records just beaten: they are saved as Esc at the question saves
@@ -36,7 +42,7 @@ void FinishGame(Game& game) {
     if (!end.closed) throw;
   }
   console.ClearPage();
-  SaveRecords(game);
+  SaveRecords(game.records, game.round, game.clock, console);
   if (answer == PlayAgainAnswer::Quit) {
     console.CloseAll();
     // Cleared again, deliberately: whatever saving the records showed (a
@@ -45,7 +51,7 @@ void FinishGame(Game& game) {
     console.ClearPage();
     throw ProgramEnd{0};
   }
-  game.KeepFrameColours = 1;
+  game.frame.KeepFrameColours = 1;
 }
 
 }  // namespace talvorin

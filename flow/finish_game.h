@@ -2,13 +2,9 @@
 // the records stored before the next game or the end of the program.
 #pragma once
 
-#include "features/result_screens/result_screens.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {
-
-// The result screen that the two records call for.
-GameResult ChooseResult(const Game& game);
 
 // Plays the end of a solved game; returns when the player asks for another
 // game (with KeepFrameColours set), ends the program on Esc.

@@ -14,6 +14,7 @@
 #include "features/records/records.h"
 #include "features/time_out/time_out.h"
 #include "flow/finish_game.h"
+#include "game_state/board.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -22,8 +23,8 @@ namespace {
 
 // Ends the program at once, as Esc during play does: nothing is pending,
 // since the records are written as soon as they change.
-[[noreturn]] void EndProgram(Game& game) {
-  game.console.ClearPage();
+[[noreturn]] void EndProgram(TextConsole& console) {
+  console.ClearPage();
   throw ProgramEnd{0};
 }
 
@@ -37,106 +38,96 @@ int SecondCode(const KeyText& key) {
 // starts or catches up there (the pen and cursor put back as an idle pass
 // leaves them). Otherwise the clock is up to date, and nothing on the play
 // page changes by itself before the clock's next whole second.
-double KeyWait(Game& game) {
-  TextConsole& console = game.console;
-  if (game.ClockRunning == 0 || !game.CurrentKey.empty() ||
-      std::floor(console.Seconds()) != game.ClockReadAt) {
+double KeyWait(const GameClock& clock, const KeyText& last_key, TextConsole& console) {
+  if (clock.ClockRunning == 0 || !last_key.empty() ||
+      std::floor(console.Seconds()) != clock.ClockReadAt) {
     return 1.0 / kTicksPerSecond;
   }
   return console.SecondsToNextWholeSecond();
 }
 
-}  // namespace
+// What answering a key leaves to the end of the pass.
+enum class Answer { NoKey, Done, Refused, Solved };
 
-PassResult SlideLetter(Game& game, Direction direction) {
+// A key that play has no use for: its tone, and nothing else changes.
+Answer Refuse(TextConsole& console, SpeakerTone tone) {
+  console.Tone(tone);
+  return Answer::Refused;
+}
+
+// Moves the letter beside the blank, on the side opposite the arrow, into
+// the blank; refused with a tone at the board's edge. Solved, the game's
+// end is left to the pass.
+Answer SlideLetter(Game& game, Direction direction) {
   TextConsole& console = game.console;
   // Before the move: a flash that is due comes before the letter moves, and
   // a refusal's tone sounds with the clock up to date.
-  UpdateClock(game);
+  UpdateClock(game.clock, game.options, game.frame, console);
   console.SetColour(kGreen, kBlack);
 
   Board board(console);
   if (!board.Slide(direction)) {
     console.Tone(kRefusalTone);
-    return PassResult::Continue;
-  }
-
-  game.MoveCount += 1;
-  console.SetColour(kRed, kBlack);
-  console.WriteAt(kCountField, NumberText(game.MoveCount, kCountWidth));
-  console.SetColour(kGreen, kBlack);
-
-  ShowWordLine(game);
-  if (CheckSolved(game)) {
-    FinishGame(game);
-    return PassResult::GameOver;
-  }
-  console.Tone(kMoveTone);
-  return PassResult::Continue;
-}
-
-namespace {
-
-// What answering a key leaves to the end of the pass.
-enum class Answer { NoKey, Done, Refused, GameOver };
-
-// A key that play has no use for: its tone, and nothing else changes.
-Answer Refuse(Game& game, SpeakerTone tone) {
-  game.console.Tone(tone);
-  return Answer::Refused;
-}
-
-Answer Move(Game& game, Direction direction) {
-  return SlideLetter(game, direction) == PassResult::GameOver ? Answer::GameOver : Answer::Done;
-}
-
-// The tests that follow the time-out's: Esc, F1, other keys, the arrows.
-Answer AnswerAfterTimeOut(Game& game, const KeyText& key) {
-  if (IsOrdinary(key, Key::Escape)) EndProgram(game);
-  if (IsExtended(key, Scan::F1)) {
-    ShowHelpPages(game);
     return Answer::Done;
   }
-  if (key.size() == 1) return Refuse(game, kRefusalTone);
-  switch (SecondCode(key)) {
-    case Scan::Down:
-      return Move(game, Direction::Down);
-    case Scan::Up:
-      return Move(game, Direction::Up);
-    case Scan::Right:
-      return Move(game, Direction::Right);
-    case Scan::Left:
-      return Move(game, Direction::Left);
-    default:
-      return Refuse(game, kUnusedKeyTone);
-  }
+
+  game.round.MoveCount += 1;
+  console.SetColour(kRed, kBlack);
+  console.WriteAt(kCountField, NumberText(game.round.MoveCount, kCountWidth));
+  console.SetColour(kGreen, kBlack);
+
+  ShowWordLine(console);
+  if (CheckSolved(game.puzzle, console)) return Answer::Solved;
+  console.Tone(kMoveTone);
+  return Answer::Done;
 }
 
 // The keys in the order the loop tests them; the first that matches acts.
-Answer AnswerKey(Game& game, const KeyText& key) {
+Answer AnswerKey(Game& game) {
+  TextConsole& console = game.console;
+  // The time-out replaces the loop's last key with the key that ended it.
+  const KeyText& key = game.CurrentKey;
   if (IsExtended(key, Scan::F6)) {
-    ChangeFrameColours(game);
+    ChangeFrameColours(game.options, game.clock, game.frame, console);
     return Answer::Done;
   }
   if (IsExtended(key, Scan::F5)) {
-    SwitchNoiseOption(game);
+    SwitchNoiseOption(game.options, game.clock, game.frame, console);
     return Answer::Done;
   }
   if (IsExtended(key, Scan::F2)) {
-    OpenPeekWindow(game);
+    game.CurrentKey = OpenPeekWindow(game.round, game.puzzle, game.clock, console);
     return Answer::Done;
   }
   if (IsExtended(key, Scan::F10)) {
-    ResetRecords(game);
+    ResetRecords(game.records, game.clock, console);
     return Answer::Done;
   }
   if (IsExtended(key, Scan::F4)) {
-    SwitchFrameOption(game);
+    SwitchFrameOption(game.options, game.clock, game.frame, console);
     return Answer::Done;
   }
   // The key that ends a time-out goes on through the tests below.
-  if (IsExtended(key, Scan::F9)) TimeOut(game);
-  return AnswerAfterTimeOut(game, game.CurrentKey);
+  if (IsExtended(key, Scan::F9)) game.CurrentKey = TimeOut(game.clock, console);
+
+  if (IsOrdinary(key, Key::Escape)) EndProgram(console);
+  if (IsExtended(key, Scan::F1)) {
+    ShowHelpPages(game.clock, console);
+    return Answer::Done;
+  }
+  if (key.size() == 1) return Refuse(console, kRefusalTone);
+  switch (SecondCode(key)) {
+    case Scan::Down:
+      return SlideLetter(game, Direction::Down);
+    case Scan::Up:
+      return SlideLetter(game, Direction::Up);
+    case Scan::Right:
+      return SlideLetter(game, Direction::Right);
+    case Scan::Left:
+      return SlideLetter(game, Direction::Left);
+    default:
+      return Refuse(console, kUnusedKeyTone);
+  }
 }
 
 }  // namespace
@@ -147,13 +138,16 @@ PassResult KeyLoopPass(Game& game) {
   // with it on arrives once as a digit, which is refused, and from then on
   // as the arrow.
   console.NumLockOff();
-  game.CurrentKey = console.ReadKey(KeyWait(game));
+  game.CurrentKey = console.ReadKey(KeyWait(game.clock, game.CurrentKey, console));
   Answer answer = Answer::NoKey;
   if (!game.CurrentKey.empty()) {
     console.FlushKeyboard();
-    answer = AnswerKey(game, game.CurrentKey);
+    answer = AnswerKey(game);
   }
-  if (answer == Answer::GameOver) return PassResult::GameOver;
+  if (answer == Answer::Solved) {
+    FinishGame(game);
+    return PassResult::GameOver;
+  }
 
   // A pass without a key, or with a key that play refuses, brings the clock
   // up to date here, after the refusal's tone. The other answers keep it at
@@ -162,7 +156,9 @@ PassResult KeyLoopPass(Game& game) {
   // as part of switching the flash (on in a quarter that has flashed, it
   // flashes at once), and F1, F2, F9 and F10 rebase it on leaving, for the
   // next pass to bring up to date.
-  if (answer == Answer::NoKey || answer == Answer::Refused) UpdateClock(game);
+  if (answer == Answer::NoKey || answer == Answer::Refused) {
+    UpdateClock(game.clock, game.options, game.frame, console);
+  }
   // The pen an idle pass leaves; a refusal leaves the clock's yellow.
   if (answer == Answer::NoKey) console.SetColour(kGreen, kBlack);
   return PassResult::Continue;

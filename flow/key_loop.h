@@ -2,7 +2,6 @@
 // the answers to keys the game does not use.
 #pragma once
 
-#include "game_state/board.h"
 #include "game_state/game_state.h"
 
 namespace talvorin {
@@ -13,12 +12,9 @@ enum class PassResult { Continue, GameOver };
 // game; Esc ends the program by throwing ProgramEnd.
 void KeyLoop(Game& game);
 
-// One pass of the loop.
+// One pass of the loop: a key, or none before the clock's next whole
+// second, and its answer. A move that solves the board plays the end of
+// the game.
 PassResult KeyLoopPass(Game& game);
-
-// Moves the letter beside the blank, on the side opposite the arrow, into
-// the blank; refused with a tone at the board's edge. A move that solves
-// the board plays the end of the game.
-PassResult SlideLetter(Game& game, Direction direction);
 
 }  // namespace talvorin

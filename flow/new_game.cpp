@@ -28,7 +28,7 @@ void DrawPeekPage(Game& game) {
   TextConsole& console = game.console;
   console.SelectPages(kPeekPage, kPlayPage);
   console.ClearPage();
-  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
+  DrawFrame(game.frame, game.options, console, FrameColour::KeepOrNew(), GridOnly::Yes);
   console.SetColour(kBlue, kBlack);
   console.MoveCursor(20, 1);
   console.WriteLine("F1 = SEE next letter");
@@ -37,8 +37,7 @@ void DrawPeekPage(Game& game) {
   console.SelectPages(kPlayPage, kPlayPage);
 }
 
-void ShowStartPrompt(Game& game) {
-  TextConsole& console = game.console;
+void ShowStartPrompt(TextConsole& console) {
   console.SetColour(kGreen, kBlack);
   console.Tone(kStartTone);
   console.MoveCursor(kMessageRow, 11);
@@ -54,8 +53,7 @@ void ShowStartPrompt(Game& game) {
 
 // F7, or the capital A that shares its code; every other key beeps. The A
 // starts a game too, deliberately: the test is on the key's last code.
-void WaitForStartKey(Game& game) {
-  TextConsole& console = game.console;
+void WaitForStartKey(TextConsole& console) {
   // Every key, F7 too, drops what was typed after it.
   WaitForAcceptedKey(
       console,
@@ -64,13 +62,12 @@ void WaitForStartKey(Game& game) {
   console.FlushKeyboard();
 }
 
-void DrawStartingBoard(Game& game) {
-  Board(game.console).Draw(game.ScrambledBoard);
+void DrawStartingBoard(const Puzzle& puzzle, TextConsole& console) {
+  Board(console).Draw(puzzle.ScrambledBoard);
 }
 
-void ShowClue(Game& game) {
-  TextConsole& console = game.console;
-  std::string clue = game.ClueText;
+void ShowClue(const Puzzle& puzzle, TextConsole& console) {
+  std::string clue = puzzle.ClueText;
   while (!clue.empty() && clue.back() == ' ') clue.pop_back();
   // Spaces over the start prompt first, then the clue centred under the
   // board.
@@ -81,8 +78,8 @@ void ShowClue(Game& game) {
 
 // Leaves the cursor one column right of the blank, where the key loop
 // expects it.
-void ParkCursor(Game& game) {
-  Board(game.console).MarkBlank();
+void ParkCursor(TextConsole& console) {
+  Board(console).MarkBlank();
 }
 
 }  // namespace
@@ -104,7 +101,7 @@ void PrepareGame(Game& game) {
   console.SelectPages(kPlayPage, kPlayPage);
   console.ClearPage();
   // From here on every file failure goes to the error trap.
-  ArmErrorTrap(game);
+  ArmErrorTrap(console);
   console.ClearPage();
   console.HideKeyLabels();
   console.SetTextMode(40);
@@ -112,7 +109,7 @@ void PrepareGame(Game& game) {
   console.ClearPage();
   console.HideKeyLabels();
   console.SetTextMode(40);
-  DrawHelpPages(game);
+  DrawHelpPages(console);
 
   console.SelectPages(kPlayPage, kPlayPage);
   console.SetColour(kWhite, kBlack);
@@ -122,7 +119,7 @@ void PrepareGame(Game& game) {
   console.SetTextMode(40);
   console.SetColour(kBlue, kBlack);
   DrawPeekPage(game);
-  DrawPlayScreen(game);
+  DrawPlayScreen(game.frame, game.options, game.records, console);
 
   // The banner blinks red on green: the black set first is replaced before
   // anything is written in it, deliberately.
@@ -131,20 +128,20 @@ void PrepareGame(Game& game) {
   console.SetColour(kBlink + kRed, Unchanged);
   console.WriteLine("  scrambling word  ");
   console.SetColour(kGreen, kBlack);
-  DrawKeyLegend(game);
+  DrawKeyLegend(game.options, console);
   console.Randomize(console.Seconds());
 
-  ChoosePuzzle(game);
-  ScrambleBoard(game);
-  ShowStartPrompt(game);
-  WaitForStartKey(game);
+  ChoosePuzzle(game.puzzle_cycle, game.puzzle, console);
+  ScrambleBoard(game.puzzle, game.round, console);
+  ShowStartPrompt(console);
+  WaitForStartKey(console);
   console.Randomize(console.Seconds());
 
-  DrawStartingBoard(game);
-  game.PeekLetters = game.SolvedBoard.substr(0, 5);
-  ShowClue(game);
-  ParkCursor(game);
-  ShowWordLine(game);
+  DrawStartingBoard(game.puzzle, console);
+  game.puzzle.PeekLetters = game.puzzle.SolvedBoard.substr(0, 5);
+  ShowClue(game.puzzle, console);
+  ParkCursor(console);
+  ShowWordLine(console);
 }
 
 void NewGame(Game& game) {

@@ -13,8 +13,8 @@ void StartUp(Game& game) {
   console.SetTextMode(80);
   console.ClearPage();
   console.HideKeyLabels();
-  LoadRecords(game);
-  OpenPuzzleFile(game);
+  LoadRecords(game.records, console);
+  OpenPuzzleFile(game.puzzle_cycle, console);
 }
 
 ProgramEnd PlayOn(ConsoleFace& face, ScreenModel& screen, RecordStorage& storage) {
@@ -32,7 +32,7 @@ ProgramEnd PlayOn(ConsoleFace& face, ScreenModel& screen, RecordStorage& storage
 
 void RunProgram(Game& game) {
   StartUp(game);
-  ShowTitleScreen(game);
+  ShowTitleScreen(game.console);
   for (;;) NewGame(game);
 }
 

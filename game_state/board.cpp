@@ -66,6 +66,10 @@ void Board::WriteCell(int k, char code) {
   console_.WriteLine(std::string(1, code));
 }
 
+void Board::PutCell(int k, char code) {
+  console_.WriteAt(BoardCellPlace(k), std::string(1, code));
+}
+
 void Board::Draw(std::string_view cells) {
   for (int k = 1; k <= kBoardCells; ++k) WriteCell(k, cells[static_cast<std::size_t>(k - 1)]);
 }

@@ -49,6 +49,9 @@ class Board {
   // Writes `code` into cell k as a line: the cursor goes on to the start of
   // the row below, where the waits that follow find it.
   void WriteCell(int k, char code);
+  // Writes `code` into cell k and leaves the cursor where it was: a letter
+  // shown on another page while the cursor keeps the play page's blank.
+  void PutCell(int k, char code);
   // Writes the six codes of `cells` into the six cells, in reading order,
   // each as a line: the cursor ends at the start of row 12.
   void Draw(std::string_view cells);

@@ -1,5 +1,7 @@
-// The state that the game's routines share, in one object, so that a test
-// can run many games in one process. Names follow the game's own words.
+// The state that the game's routines share, in one object made of named
+// parts, so that a test can run many games in one process and a routine's
+// signature says which parts it reads and writes. Names follow the game's
+// own words.
 #pragma once
 
 #include <array>
@@ -19,45 +21,46 @@ namespace talvorin {
 inline constexpr int kOptionOn = 0;
 inline constexpr int kOptionOff = -1;
 
-struct CursorPosition {
-  int row = 1;
-  int column = 1;
-};
-
-// What lives for the whole run: the records, the puzzle file and its cycle
-// of used puzzles, the options and the remembered frame colours.
-struct RunState {
+// The two all-time records as their files last gave them, and the two
+// files, open for the whole run.
+struct Records {
   std::string SpeedRecord = std::string(5, '\0');  // MM:SS, or five zero bytes
   int MoveRecord = 0;
-  int PuzzleCount = 0;
-  std::vector<int> UsedPuzzles;  // PuzzleCount + 2 entries
-  int UsedCount = 0;
-  int NoiseOption = kOptionOn;
-  int FrameOption = kOptionOn;
-  int KeepFrameColours = 0;
-  int MidnightHandled = 0;
-  // Frame colours remembered for the whole run (0 before the first draw).
-  int GridColour = 0;
-  int WallColour = 0;
-  int BorderColour = 0;
-
-  // The three files, open for the whole run.
   RecordFile SpeedRecordFile = -1;
   RecordFile MovesRecordFile = -1;
+};
+
+// The puzzle file, open for the whole run, and the cycle of puzzles used
+// since every puzzle was last played.
+struct PuzzleCycle {
   RecordFile PuzzleFile = -1;
   // The puzzle file's length in bytes when it was counted at start-up.
   std::int32_t PuzzleFileLength = 0;
-
-  // The key loop's last key and the one shared saved cursor position: set
-  // before every use, and carried from game to game as they always were.
-  KeyText CurrentKey;
-  CursorPosition SavedCursor;
+  int PuzzleCount = 0;
+  std::vector<int> UsedPuzzles;  // PuzzleCount + 2 entries
+  int UsedCount = 0;
 };
 
-// What every new game starts afresh: NewGame assigns a fresh value, so a
-// field added here is reset with the others.
-struct RoundState {
-  int SweepBase = kFirstSweepBase;
+// The two options of the key legend, kept for the whole run: F4's frame
+// flashing and F5's celebration noise.
+struct Options {
+  int NoiseOption = kOptionOn;
+  int FrameOption = kOptionOn;
+};
+
+// The board frame's colours, remembered for the whole run (0 before the
+// first draw), and whether the next drawing keeps them: set when the player
+// plays again.
+struct Frame {
+  int KeepFrameColours = 0;
+  int GridColour = 0;
+  int WallColour = 0;
+  int BorderColour = 0;
+};
+
+// The game clock: minutes and seconds of play counted from the time of day,
+// its texts, and the quarters of the minute whose flash is done.
+struct GameClock {
   int ClockSeconds = 0;
   int ClockMinutes = 0;
   float StartTime = 0;
@@ -66,54 +69,73 @@ struct RoundState {
   // The whole second of the time of day the clock was last brought up to
   // date from: what it shows holds until the time of day leaves it.
   float ClockReadAt = 0;
-  int PeekCount = 0;
   std::string TimeText;
   std::string SecondsText;
   std::string MinutesText;
-  int MoveCount = 0;
   std::array<int, 4> QuarterFlags{};
+  // Once a run, not once a game: the first midnight is bridged.
+  int MidnightHandled = 0;
+};
 
-  // The puzzle of the current game.
+// The puzzle of the current game, as the puzzle file gave it and as the
+// scramble dealt it.
+struct Puzzle {
   int PuzzleNumber = 0;
   std::string AnswerWord;      // 6 characters
   std::string ClueText;        // 20 characters, space-padded
   std::string SolvedBoard;     // first five letters of the answer and the blank
   std::string ScrambledBoard;  // the starting arrangement
   std::string PeekLetters;     // the five letters the peek window reveals
+};
 
+// The counts of the current game.
+struct Round {
+  int MoveCount = 0;
+  int PeekCount = 0;
+  // Where the celebration's next rising sweep starts.
+  int SweepBase = kFirstSweepBase;
   // Drawings made so far in the current scramble attempt.
   int ScrambleStepCounter = 0;
 };
 
-// The whole state of one run of the game, shared by the game's routines
-// under the game's own names.
-struct Game : RunState, RoundState {
+// The whole state of one run of the game. The game flow holds it and hands
+// each feature the parts it reads and writes, by their names below. The
+// parts are also its bases, so that a reader of the whole game (the flow,
+// a test) can name any field as the game does: game.MoveCount is
+// game.round.MoveCount.
+struct Game : Records, PuzzleCycle, Options, Frame, GameClock, Puzzle, Round {
   explicit Game(TextConsole& console_in) : console(console_in) {}
+  // The part names refer to this object's own parts.
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
 
   TextConsole& console;
+  // The key loop's last key, carried from game to game as it always was.
+  KeyText CurrentKey;
+
+  Records& records = *this;
+  PuzzleCycle& puzzle_cycle = *this;
+  Options& options = *this;
+  Frame& frame = *this;
+  GameClock& clock = *this;
+  Puzzle& puzzle = *this;
+  Round& round = *this;
 };
 
-// Starts the state of a new game; what lives for the run stays.
+// Starts the state of a new game: the puzzle, the round and the clock
+// afresh; what lives for the run stays, the clock's midnight flag with it.
 inline void ResetRoundState(Game& game) {
-  static_cast<RoundState&>(game) = RoundState{};
-}
-
-// Keeps the cursor position in the one shared SavedCursor, and puts it back:
-// for the few steps that write with the cursor and then wait or sound with
-// it where the writing left it, each of which says why. A text that only
-// has to land at a place is written with WriteAt, which leaves the cursor
-// alone.
-inline void SaveCursor(Game& game) {
-  game.SavedCursor = {game.console.CursorRow(), game.console.CursorColumn()};
-}
-inline void RestoreCursor(Game& game) {
-  game.console.MoveCursor(game.SavedCursor.row, game.SavedCursor.column);
+  game.puzzle = Puzzle{};
+  game.round = Round{};
+  const int midnight_handled = game.clock.MidnightHandled;
+  game.clock = GameClock{};
+  game.clock.MidnightHandled = midnight_handled;
 }
 
 // A random pick: reseed from the clock, then floor(Random() * n) + 1.
-inline int RandomPick(Game& game, int n) {
-  game.console.Randomize(game.console.Seconds());
-  return static_cast<int>(game.console.Random() * static_cast<float>(n)) + 1;
+inline int RandomPick(TextConsole& console, int n) {
+  console.Randomize(console.Seconds());
+  return static_cast<int>(console.Random() * static_cast<float>(n)) + 1;
 }
 
 }  // namespace talvorin

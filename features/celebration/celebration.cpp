@@ -9,18 +9,17 @@
 
 namespace talvorin {
 
-void RisingSweep(Game& game) {
-  int base = game.SweepBase;
+void RisingSweep(Round& round, TextConsole& console) {
+  int base = round.SweepBase;
   float ticks = static_cast<float>(base) / kRisingSweepHertzPerTick;
   for (int frequency = base; frequency <= base + kRisingSweepSpan; frequency += kRisingSweepStep) {
-    game.console.Tone(frequency, ticks);
+    console.Tone(frequency, ticks);
   }
-  game.SweepBase = base + kSweepBaseStep;
+  round.SweepBase = base + kSweepBaseStep;
 }
 
-void Celebrate(Game& game) {
-  TextConsole& console = game.console;
-  if (game.NoiseOption != kOptionOn) {
+void Celebrate(Round& round, const Options& options, Frame& frame, TextConsole& console) {
+  if (options.NoiseOption != kOptionOn) {
     console.Beep();
     console.ClearPage();
     return;
@@ -31,8 +30,8 @@ void Celebrate(Game& game) {
                               kBlink + kRed,       kBlink + kMagenta,    kBlink + kBrown,
                               kBlink + kLightBlue, kBlink + kLightGreen, kBlink + kYellow};
   for (int colour : kColours) {
-    DrawFrame(game, FrameColour::Code(colour), GridOnly::Yes);
-    if (colour != *std::prev(std::end(kColours))) RisingSweep(game);
+    DrawFrame(frame, options, console, FrameColour::Code(colour), GridOnly::Yes);
+    if (colour != *std::prev(std::end(kColours))) RisingSweep(round, console);
   }
   for (int frequency = kLongSweepLowest; frequency <= kLongSweepHighest;
        frequency += kLongSweepStep) {

@@ -7,10 +7,11 @@
 namespace talvorin {
 
 // One rising sweep of 16 tones from SweepBase; SweepBase grows by 100.
-void RisingSweep(Game& game);
+void RisingSweep(Round& round, TextConsole& console);
 
 // Blinking grid colours and tone sweeps, or one beep when NoiseOption is
-// off; ends with the play page cleared.
-void Celebrate(Game& game);
+// off; ends with the play page cleared. The grid is drawn in the
+// celebration's own colours, which the frame does not remember.
+void Celebrate(Round& round, const Options& options, Frame& frame, TextConsole& console);
 
 }  // namespace talvorin

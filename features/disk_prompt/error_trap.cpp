@@ -46,8 +46,7 @@ void EraseNotReadyPrompt(TextConsole& console) {
 
 }  // namespace
 
-void ErrorTrap(Game& game, int code) {
-  TextConsole& console = game.console;
+void ErrorTrap(TextConsole& console, int code) {
   if (code == kNotReady) {
     console.Tone(kNotReadyTone);
     ShowNotReadyPrompt(console);
@@ -68,8 +67,8 @@ void ErrorTrap(Game& game, int code) {
       1, "a game file could not be used (error " + std::to_string(code) + "); terminating"};
 }
 
-void ArmErrorTrap(Game& game) {
-  game.console.Files().ArmErrorTrap([&game](int code) { ErrorTrap(game, code); });
+void ArmErrorTrap(TextConsole& console) {
+  console.Files().ArmErrorTrap([&console](int code) { ErrorTrap(console, code); });
 }
 
 }  // namespace talvorin

@@ -15,15 +15,15 @@ namespace talvorin {
 // waits for Return (every other key, Esc included, beeps), hides the cursor,
 // blanks the prompt's cells and returns. What stood under them is not
 // restored, and the cursor is left where the blanking ends (row 5, column 1):
-// a caller that needs its cursor keeps it itself. SavedCursor is untouched.
+// a caller that needs its cursor keeps it itself.
 //
 // Any other code: a beep, UNDEFINED ERROR on row 1, a short pause, the active
 // page cleared, then ProgramEnd is thrown with status 1 and a message for
 // standard error that names the code. Nothing is saved.
-void ErrorTrap(Game& game, int code);
+void ErrorTrap(TextConsole& console, int code);
 
 // From now on every failing file operation of the game's console goes to
 // ErrorTrap. Arming again replaces the earlier trap.
-void ArmErrorTrap(Game& game);
+void ArmErrorTrap(TextConsole& console);
 
 }  // namespace talvorin

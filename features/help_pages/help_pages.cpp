@@ -117,8 +117,7 @@ void ShowPage(TextConsole& console, int page, int prompt_row) {
 
 }  // namespace
 
-void DrawHelpPages(Game& game) {
-  TextConsole& console = game.console;
+void DrawHelpPages(TextConsole& console) {
   console.SelectPages(kFirstHelpPage, kPlayPage);
   console.ClearPage();
   WriteTexts(console, kFirstPage);
@@ -131,12 +130,11 @@ void DrawHelpPages(Game& game) {
   console.WriteText(kSecondPrompt);
 }
 
-void ShowHelpPages(Game& game) {
-  TextConsole& console = game.console;
+void ShowHelpPages(GameClock& clock, TextConsole& console) {
   // The pages show the cursor after their prompts, where the player sees
-  // it, so it has to go there: a write at a place cannot take it. The
-  // cursor's place on the play page marks the blank tile, and comes back.
-  SaveCursor(game);
+  // it, so the cursor itself has to go there: a write at a place leaves it
+  // behind. Its place on the play page marks the blank tile, and comes back.
+  const CellPlace mark = SaveCursor(console);
 
   ShowPage(console, kFirstHelpPage, kFirstPromptRow);
   console.ShowCursor(true);
@@ -146,9 +144,9 @@ void ShowHelpPages(Game& game) {
   ShowPage(console, kSecondHelpPage, kSecondPromptRow);
   WaitForF1(console);
 
-  ResumeClock(game);
+  ResumeClock(clock, console);
   console.SelectPages(kPlayPage, kPlayPage);
-  RestoreCursor(game);
+  RestoreCursor(console, mark);
   console.ShowCursor(false);
 }
 

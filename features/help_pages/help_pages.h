@@ -10,7 +10,7 @@ namespace talvorin {
 // them, while page 0 stays the visible page. Expects the 40-column mode and
 // a black background in force. Leaves page 2 active and the colour at 1 on 0;
 // the caller selects its own page and colours next.
-void DrawHelpPages(Game& game);
+void DrawHelpPages(TextConsole& console);
 
 // F1 during play, with the play page active and visible: shows page 1, and
 // after another F1 page 2, each with the cursor shown just right of its
@@ -18,6 +18,6 @@ void DrawHelpPages(Game& game);
 // it was, and the clock rebased so that the visit is not counted. Every other
 // key beeps and drops the keys typed ahead. Returns to the key loop, which
 // goes on with its next pass.
-void ShowHelpPages(Game& game);
+void ShowHelpPages(GameClock& clock, TextConsole& console);
 
 }  // namespace talvorin

@@ -10,10 +10,9 @@
 
 namespace talvorin {
 
-void ToggleFrameOption(Game& game) {
-  TextConsole& console = game.console;
-  game.FrameOption = ~game.FrameOption;
-  const OptionLabel label = LabelFor(game.FrameOption);
+void ToggleFrameOption(Options& options, GameClock& clock, TextConsole& console) {
+  options.FrameOption = ~options.FrameOption;
+  const OptionLabel label = LabelFor(options.FrameOption);
   console.SetColour(label.colour, kBlack);
   console.WriteAt(kFrameLabelField, label.text);
   console.FlushKeyboard();
@@ -21,48 +20,41 @@ void ToggleFrameOption(Game& game) {
   // Switching on in a quarter that has not flashed marks it done, so it
   // stays dark; in one that has, it clears the mark, so the next clock update
   // flashes at once. Off and on again within a quarter leaves it as it was.
-  const int quarter = CurrentQuarter(game.ClockSeconds);
+  const int quarter = CurrentQuarter(clock.ClockSeconds);
   if (quarter != 0) {
-    int& flag = game.QuarterFlags[static_cast<std::size_t>(quarter - 1)];
+    int& flag = clock.QuarterFlags[static_cast<std::size_t>(quarter - 1)];
     flag = flag == 0 ? 1 : 0;
   }
 }
 
-void ToggleNoiseOption(Game& game) {
-  TextConsole& console = game.console;
-  game.NoiseOption = ~game.NoiseOption;
-  const OptionLabel label = LabelFor(game.NoiseOption);
+void ToggleNoiseOption(Options& options, TextConsole& console) {
+  options.NoiseOption = ~options.NoiseOption;
+  const OptionLabel label = LabelFor(options.NoiseOption);
   console.SetColour(label.colour, kBlack);
   console.WriteAt(kNoiseLabelField, label.text);
   console.FlushKeyboard();
 }
 
-void SwitchFrameOption(Game& game) {
-  game.console.Tone(kOptionKeyTone);
-  ToggleFrameOption(game);
-  UpdateClock(game);
+void SwitchFrameOption(Options& options, GameClock& clock, Frame& frame, TextConsole& console) {
+  console.Tone(kOptionKeyTone);
+  ToggleFrameOption(options, clock, console);
+  UpdateClock(clock, options, frame, console);
 }
 
-void SwitchNoiseOption(Game& game) {
-  game.console.Tone(kNoiseKeyTone);
-  UpdateClock(game);
-  ToggleNoiseOption(game);
+void SwitchNoiseOption(Options& options, GameClock& clock, Frame& frame, TextConsole& console) {
+  console.Tone(kNoiseKeyTone);
+  UpdateClock(clock, options, frame, console);
+  ToggleNoiseOption(options, console);
 }
 
-void ChangeFrameColours(Game& game) {
-  TextConsole& console = game.console;
-  const bool flashing = game.FrameOption == kOptionOn;
-  // The frame is drawn with the cursor, and the tone before it sounds with
-  // the cursor where the clock's line leaves it: writes at a place would
-  // have it beside the blank then. The blank's mark comes back at the end.
-  SaveCursor(game);
-  UpdateClock(game, ClockCursor::AfterClock);
+void ChangeFrameColours(Options& options, GameClock& clock, Frame& frame, TextConsole& console) {
+  const bool flashing = options.FrameOption == kOptionOn;
+  UpdateClock(clock, options, frame, console);
   console.Tone(kOptionKeyTone);
   // New colours are kept by switching the flashing off first, so that the
   // clock does not replace them; the frame is drawn with the option off.
-  if (flashing) ToggleFrameOption(game);
-  DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
-  RestoreCursor(game);
+  if (flashing) ToggleFrameOption(options, clock, console);
+  DrawFrame(frame, options, console, FrameColour::NewColour(), GridOnly::No);
 }
 
 }  // namespace talvorin

@@ -10,26 +10,26 @@ namespace talvorin {
 // once when flashing was switched on in a quarter that had flashed). The
 // cursor stays where it was. Returns to the key loop, which reads its next
 // key.
-void SwitchFrameOption(Game& game);
+void SwitchFrameOption(Options& options, GameClock& clock, Frame& frame, TextConsole& console);
 
 // The F5 sequence: tone, a clock update, ToggleNoiseOption. The cursor stays
 // where it was. Returns to the key loop, which reads its next key.
-void SwitchNoiseOption(Game& game);
+void SwitchNoiseOption(Options& options, GameClock& clock, Frame& frame, TextConsole& console);
 
 // Inverts FrameOption, writes its label ("ON " in 10 on 0, "OFF" in 12 on
 // 0) at row 20, column 38 without moving the cursor, flushes the keyboard
 // and inverts the flag of the clock's current quarter (none at second 59).
-void ToggleFrameOption(Game& game);
+void ToggleFrameOption(Options& options, GameClock& clock, TextConsole& console);
 
 // Inverts NoiseOption, writes its label at row 22, column 38 without moving
 // the cursor, and flushes the keyboard.
-void ToggleNoiseOption(Game& game);
+void ToggleNoiseOption(Options& options, TextConsole& console);
 
-// The F6 sequence: a clock update, a tone (with the cursor after the clock),
-// flashing switched off (by ToggleFrameOption, when it was on), and the
-// whole frame redrawn in new colours; nothing else of the play page is
-// drawn. The cursor is put back.
+// The F6 sequence: a clock update, a tone, flashing switched off (by
+// ToggleFrameOption, when it was on), and the whole frame redrawn in new
+// colours; nothing else of the play page is drawn. The cursor stays where
+// it was.
 // Returns to the key loop, which reads its next key.
-void ChangeFrameColours(Game& game);
+void ChangeFrameColours(Options& options, GameClock& clock, Frame& frame, TextConsole& console);
 
 }  // namespace talvorin

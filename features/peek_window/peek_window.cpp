@@ -17,52 +17,46 @@ constexpr int kMovesPerLetter = 5;
 
 }  // namespace
 
-void ShowNextLetter(Game& game) {
-  TextConsole& console = game.console;
-  game.MoveCount += kMovesPerLetter;
+void ShowNextLetter(Round& round, const Puzzle& puzzle, TextConsole& console) {
+  round.MoveCount += kMovesPerLetter;
   console.SetColour(kGreen, kBlack);
-  if (game.PeekCount < 1 || game.PeekCount > kLettersShown) return;
+  if (round.PeekCount < 1 || round.PeekCount > kLettersShown) return;
   // Letter k of the answer goes where the solved board has it: cell k of
   // the peek page's board.
-  Board(console).WriteCell(game.PeekCount,
-                           game.PeekLetters[static_cast<std::size_t>(game.PeekCount - 1)]);
+  Board(console).PutCell(round.PeekCount,
+                         puzzle.PeekLetters[static_cast<std::size_t>(round.PeekCount - 1)]);
 }
 
-void OpenPeekWindow(Game& game) {
-  TextConsole& console = game.console;
-  // The letters are written with the cursor, and the window waits with the
-  // cursor after the last one: writes at a place would leave it at the
-  // blank's mark while the window waits. The mark comes back at the end.
-  SaveCursor(game);
+KeyText OpenPeekWindow(Round& round, const Puzzle& puzzle, GameClock& clock, TextConsole& console) {
   console.SelectPages(kPeekPage, kPeekPage);
-  ++game.PeekCount;
+  ++round.PeekCount;
   // Every opening costs five moves, also when all letters are showing
   // already and the window has nothing new to show: deliberate.
-  ShowNextLetter(game);
+  ShowNextLetter(round, puzzle, console);
 
+  KeyText key;
   for (;;) {
-    game.CurrentKey = WaitForKey(game.console);
+    key = WaitForKey(console);
     console.FlushKeyboard();
-    if (IsExtended(game.CurrentKey, Scan::F1)) {
-      ++game.PeekCount;
-      if (game.PeekCount > kLettersShown) {
+    if (IsExtended(key, Scan::F1)) {
+      ++round.PeekCount;
+      if (round.PeekCount > kLettersShown) {
         // Nothing left to show: refused, and free.
         console.Beep();
         continue;
       }
-      ShowNextLetter(game);
+      ShowNextLetter(round, puzzle, console);
     }
-    ResumeClock(game);
-    if (IsExtended(game.CurrentKey, Scan::F2)) break;
+    ResumeClock(clock, console);
+    if (IsExtended(key, Scan::F2)) break;
     console.Beep();
   }
 
   console.SelectPages(kPlayPage, kPlayPage);
-  console.MoveCursor(kCountField.row, kCountField.column);
   console.SetColour(kRed, kBlack);
-  console.WriteNumber(game.MoveCount, kCountWidth);
-  RestoreCursor(game);
+  console.WriteAt(kCountField, NumberText(round.MoveCount, kCountWidth));
   console.SetColour(kGreen, kBlack);
+  return key;
 }
 
 }  // namespace talvorin

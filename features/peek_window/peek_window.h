@@ -14,12 +14,14 @@ namespace talvorin {
 // window was open is not counted on the clock; the count box of the play
 // page is untouched while it is open. Keys typed ahead inside the window are
 // dropped. Returns when F2 has closed the window, with the play page active
-// and visible and the colour at 2 on 0; the key loop then reads its next key.
-void OpenPeekWindow(Game& game);
+// and visible and the colour at 2 on 0, and hands back the key that closed
+// it, for the key loop to keep as its last key; the key loop then reads its
+// next key.
+KeyText OpenPeekWindow(Round& round, const Puzzle& puzzle, GameClock& clock, TextConsole& console);
 
 // Adds five to MoveCount and writes letter PeekCount of PeekLetters in green
 // on black into its cell of the solved board on the active page; for a
 // PeekCount outside 1-5 nothing is written. Leaves the colour at 2 on 0.
-void ShowNextLetter(Game& game);
+void ShowNextLetter(Round& round, const Puzzle& puzzle, TextConsole& console);
 
 }  // namespace talvorin

@@ -16,8 +16,8 @@ constexpr float kOneOClock = 3600;
 
 // The time of day in whole seconds, the fraction dropped; the clock counts
 // from these so that a minute always starts on a whole second.
-float WholeSeconds(Game& game) {
-  return std::floor(game.console.Seconds());
+float WholeSeconds(TextConsole& console) {
+  return std::floor(console.Seconds());
 }
 
 // The quarter whose flag a quarter's flash clears: the one before it, with
@@ -26,8 +26,8 @@ int PreviousQuarter(int quarter) {
   return quarter == 1 ? 4 : quarter - 1;
 }
 
-int& QuarterFlag(Game& game, int quarter) {
-  return game.QuarterFlags[static_cast<std::size_t>(quarter - 1)];
+int& QuarterFlag(GameClock& clock, int quarter) {
+  return clock.QuarterFlags[static_cast<std::size_t>(quarter - 1)];
 }
 
 // At the start of each quarter: the frame in new colours and a two-tone
@@ -35,21 +35,16 @@ int& QuarterFlag(Game& game, int quarter) {
 // counts as flashed the moment its frame is drawn. A game's first update
 // finds quarter 1 not flashed yet, so while the option is on every game's
 // clock starts with a flash: deliberate.
-void FlashFrame(Game& game) {
-  if (game.FrameOption == kOptionOff) return;
+void FlashFrame(GameClock& clock, const Options& options, Frame& frame, TextConsole& console) {
+  if (options.FrameOption == kOptionOff) return;
   for (int quarter : {2, 3, 4, 1}) {
-    if (CurrentQuarter(game.ClockSeconds) != quarter) continue;
-    if (QuarterFlag(game, quarter) != 0) return;
-    // The frame is drawn with the cursor, and the two tones sound with it
-    // where the frame's last line leaves it, below the board: writes at a
-    // place would have it beside the blank while they sound.
-    SaveCursor(game);
-    DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
-    QuarterFlag(game, quarter) = 1;
-    game.console.Tone(kFlashTone);
-    game.console.Tone(kFlashEndTone);
-    RestoreCursor(game);
-    QuarterFlag(game, PreviousQuarter(quarter)) = 0;
+    if (CurrentQuarter(clock.ClockSeconds) != quarter) continue;
+    if (QuarterFlag(clock, quarter) != 0) return;
+    DrawFrame(frame, options, console, FrameColour::NewColour(), GridOnly::No);
+    QuarterFlag(clock, quarter) = 1;
+    console.Tone(kFlashTone);
+    console.Tone(kFlashEndTone);
+    QuarterFlag(clock, PreviousQuarter(quarter)) = 0;
     return;
   }
 }
@@ -68,60 +63,54 @@ int CurrentQuarter(int clock_seconds) {
   return clock_seconds / 15 + 1;
 }
 
-void UpdateClock(Game& game, ClockCursor cursor) {
-  TextConsole& console = game.console;
+void UpdateClock(GameClock& clock, const Options& options, Frame& frame, TextConsole& console) {
   // One reading of the clock serves the whole update. Read twice, the time of
   // day could still say 23 o'clock while the count has already fallen back
   // to 0 at midnight, and the clock would show a day's worth of seconds
   // backwards.
-  const float now = WholeSeconds(game);
-  game.ClockReadAt = now;
-  if (game.ClockRunning == 0) game.StartTime = now;
+  const float now = WholeSeconds(console);
+  clock.ClockReadAt = now;
+  if (clock.ClockRunning == 0) clock.StartTime = now;
 
   // The time of day falls back to 0 at midnight. The first update of the run
   // in the hour after it counts the minute on from the seconds shown last
   // time, so the clock does not jump; later midnights are not bridged.
-  if (game.MidnightHandled == 0 && now < kOneOClock) {
-    game.StartTime = now;
-    game.CarrySeconds = game.ClockSeconds;
-    game.MidnightHandled = 1;
+  if (clock.MidnightHandled == 0 && now < kOneOClock) {
+    clock.StartTime = now;
+    clock.CarrySeconds = clock.ClockSeconds;
+    clock.MidnightHandled = 1;
     console.Beep();
   }
 
   // All terms are whole numbers, so the float sum is exact.
-  float seconds = now - game.StartTime + static_cast<float>(game.CarrySeconds);
-  game.ClockSeconds = static_cast<int>(std::nearbyint(seconds));
+  float seconds = now - clock.StartTime + static_cast<float>(clock.CarrySeconds);
+  clock.ClockSeconds = static_cast<int>(std::nearbyint(seconds));
 
   // Updates far enough apart (a slow pass, a pause not yet resumed) can find
   // the count past 60; such a minute still ends at second 0.
-  if (game.ClockSeconds >= 60) {
-    game.ClockSeconds = 0;
-    ++game.ClockMinutes;
-    game.StartTime = now;
-    game.CarrySeconds = 0;
+  if (clock.ClockSeconds >= 60) {
+    clock.ClockSeconds = 0;
+    ++clock.ClockMinutes;
+    clock.StartTime = now;
+    clock.CarrySeconds = 0;
   }
-  if (game.ClockMinutes >= 60) game.ClockMinutes = 0;
-  game.ClockRunning = 1;
+  if (clock.ClockMinutes >= 60) clock.ClockMinutes = 0;
+  clock.ClockRunning = 1;
 
-  FlashFrame(game);
+  FlashFrame(clock, options, frame, console);
 
-  game.SecondsText = TwoDigits(game.ClockSeconds);
-  game.MinutesText = TwoDigits(game.ClockMinutes);
-  game.TimeText = game.MinutesText + ":" + game.SecondsText;
+  clock.SecondsText = TwoDigits(clock.ClockSeconds);
+  clock.MinutesText = TwoDigits(clock.ClockMinutes);
+  clock.TimeText = clock.MinutesText + ":" + clock.SecondsText;
   console.SetColour(kYellow, kBlack);
-  if (cursor == ClockCursor::Kept) {
-    console.WriteAt(kClockField, game.TimeText);
-    return;
-  }
-  console.MoveCursor(kClockField.row, kClockField.column);
-  console.WriteLine(game.TimeText);
+  console.WriteAt(kClockField, clock.TimeText);
 }
 
-void ResumeClock(Game& game) {
+void ResumeClock(GameClock& clock, TextConsole& console) {
   // Seconds carried over midnight are part of the count shown: leaving them
   // out of the new start would add them a second time after the pause.
-  game.StartTime = WholeSeconds(game) - static_cast<float>(game.ClockSeconds) +
-                   static_cast<float>(game.CarrySeconds);
+  clock.StartTime = WholeSeconds(console) - static_cast<float>(clock.ClockSeconds) +
+                    static_cast<float>(clock.CarrySeconds);
 }
 
 }  // namespace talvorin

@@ -12,24 +12,19 @@ namespace talvorin {
 // outside 0-58), which belongs to no quarter.
 int CurrentQuarter(int clock_seconds);
 
-// Where UpdateClock leaves the cursor: where it was, or after the clock
-// text, at the start of the row below it, as a line written there leaves
-// it (where F6's tone finds it).
-enum class ClockCursor { Kept, AfterClock };
-
 // Brings the clock up to date from the time of day and writes it at row 12,
 // columns 33-37 of the active page (the play page). Starts the clock on the
 // first call of a game, bridges the first midnight of the run once (with a
 // beep), and flashes the frame at the start of each quarter while
-// FrameOption is on; the flash's tones sound with the cursor below the
-// frame. Leaves the colour at 14 on 0 and the cursor as `cursor` says.
-void UpdateClock(Game& game, ClockCursor cursor = ClockCursor::Kept);
+// FrameOption is on. Leaves the colour at 14 on 0 and the cursor where it
+// was, beside the blank.
+void UpdateClock(GameClock& clock, const Options& options, Frame& frame, TextConsole& console);
 
 // Rebases the clock after a pause: the current minute is counted from the
 // whole second now less the seconds last shown (those carried over midnight
 // aside, which the count adds itself), so the next UpdateClock counts on
 // from the time shown and the pause is not counted. ClockMinutes and
 // CarrySeconds are left alone.
-void ResumeClock(Game& game);
+void ResumeClock(GameClock& clock, TextConsole& console);
 
 }  // namespace talvorin

@@ -31,8 +31,7 @@ std::string GridLine(char left, char tee, char right) {
 }
 
 // Writes from a place with the cursor, which stays after the text: the
-// frame's drawing leaves the cursor where the tones that follow a flash or
-// a blink of the celebration find it.
+// boxes of a new play page, drawn before the cursor marks any blank.
 void WriteLineFrom(TextConsole& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
   console.WriteLine(text);
@@ -44,82 +43,81 @@ void WriteTextFrom(TextConsole& console, int row, int column, std::string_view t
 }
 
 // A frame part's new colour: any of the fifteen but black.
-int NewFrameColour(Game& game) {
-  return RandomPick(game, kBrightWhite);
+int NewFrameColour(TextConsole& console) {
+  return RandomPick(console, kBrightWhite);
 }
 
 // The keep-or-new rule for one frame part: the remembered colour while the
 // player kept the colours and flashing is off, else a new remembered one.
 // Only the border's use of the kept colour ends the keeping.
 enum class EndsKeeping { No, Yes };
-int KeepOrNewColour(Game& game, int& remembered, EndsKeeping ends_keeping) {
-  if (game.KeepFrameColours != 0 && game.FrameOption != kOptionOn) {
-    if (ends_keeping == EndsKeeping::Yes) game.KeepFrameColours = 0;
+int KeepOrNewColour(Frame& frame, const Options& options, TextConsole& console, int& remembered,
+                    EndsKeeping ends_keeping) {
+  if (frame.KeepFrameColours != 0 && options.FrameOption != kOptionOn) {
+    if (ends_keeping == EndsKeeping::Yes) frame.KeepFrameColours = 0;
     return remembered;
   }
-  remembered = NewFrameColour(game);
+  remembered = NewFrameColour(console);
   return remembered;
 }
 
-int GridColourFor(Game& game, FrameColour grid_colour) {
+int GridColourFor(Frame& frame, const Options& options, TextConsole& console,
+                  FrameColour grid_colour) {
   switch (grid_colour.choice()) {
     case FrameColour::Choice::KeepOrNew:
-      return KeepOrNewColour(game, game.GridColour, EndsKeeping::No);
+      return KeepOrNewColour(frame, options, console, frame.GridColour, EndsKeeping::No);
     case FrameColour::Choice::New:
-      game.GridColour = NewFrameColour(game);
-      return game.GridColour;
+      frame.GridColour = NewFrameColour(console);
+      return frame.GridColour;
     case FrameColour::Choice::Given:
       break;
   }
   return grid_colour.code();
 }
 
-void DrawGrid(Game& game) {
-  TextConsole& console = game.console;
+void DrawGrid(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string vertical(1, Box::DoubleVertical);
-  WriteLineFrom(console, top, left,
-                GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
+  console.WriteAt({top, left},
+                  GridLine(Box::DoubleTopLeft, Box::DoubleTeeDown, Box::DoubleTopRight));
   // The cells between the verticals hold the board and stay untouched.
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineFrom(console, top + 1, column, vertical);
+    console.WriteAt({top + 1, column}, vertical);
   }
-  WriteLineFrom(console, top + 2, left,
-                GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
+  console.WriteAt({top + 2, left},
+                  GridLine(Box::DoubleTeeRight, Box::DoubleCross, Box::DoubleTeeLeft));
   for (int column = left; column <= left + 6; column += 2) {
-    WriteLineFrom(console, top + 3, column, vertical);
+    console.WriteAt({top + 3, column}, vertical);
   }
-  WriteLineFrom(console, top + 4, left,
-                GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
+  console.WriteAt({top + 4, left},
+                  GridLine(Box::DoubleBottomLeft, Box::DoubleTeeUp, Box::DoubleBottomRight));
 }
 
-void DrawWall(Game& game) {
-  TextConsole& console = game.console;
+void DrawWall(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string blocks(9, kBlankTile);
   const std::string block(1, kBlankTile);
-  WriteLineFrom(console, top - 1, left - 1, blocks);
+  console.WriteAt({top - 1, left - 1}, blocks);
   for (int row = top; row <= top + 4; ++row) {
-    WriteLineFrom(console, row, left - 1, block);
-    WriteLineFrom(console, row, left + 7, block);
+    console.WriteAt({row, left - 1}, block);
+    console.WriteAt({row, left + 7}, block);
   }
-  WriteLineFrom(console, top + 5, left - 1, blocks);
+  console.WriteAt({top + 5, left - 1}, blocks);
 }
 
-void DrawBorder(Game& game) {
-  TextConsole& console = game.console;
+void DrawBorder(TextConsole& console) {
   const int top = kBoardTop;
   const int left = kBoardLeft;
   const std::string squares(11, Box::SmallSquare);
   const std::string square(1, Box::SmallSquare);
-  WriteLineFrom(console, top - 2, left - 2, squares);
-  WriteLineFrom(console, top + 6, left - 2, squares);
+  console.WriteAt({top - 2, left - 2}, squares);
+  console.WriteAt({top + 6, left - 2}, squares);
   // The sides run over the fixed rows 7 to 14, the rows of the board at
   // its usual place.
-  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left - 2, square);
-  for (int i = 1; i <= 8; ++i) WriteLineFrom(console, 6 + i, left + 8, square);
+  for (int i = 1; i <= 8; ++i) console.WriteAt({6 + i, left - 2}, square);
+  for (int i = 1; i <= 8; ++i) console.WriteAt({6 + i, left + 8}, square);
 }
 
 // A box of the status column: top, caption row, divider, value row, bottom.
@@ -163,15 +161,14 @@ void DrawTitleBox(TextConsole& console) {
   WriteLineFrom(console, 4, 2, "RECORDS");
 }
 
-void DrawRecordBoxes(Game& game) {
-  TextConsole& console = game.console;
+void DrawRecordBoxes(const Records& records, TextConsole& console) {
   console.SetColour(kGreen, kBlack);
   DrawDividedBox(console, 8, 2);
   console.SetColour(kRed, kGreen);
   WriteLineFrom(console, 9, 3, "moves");
   console.SetColour(kYellow, kBlack);
   console.MoveCursor(11, 3);
-  console.WriteNumber(game.MoveRecord, 5);
+  console.WriteNumber(records.MoveRecord, 5);
 
   console.SetColour(kCyan, kBlack);
   DrawDividedBox(console, 13, 2);
@@ -179,7 +176,7 @@ void DrawRecordBoxes(Game& game) {
   WriteLineFrom(console, 14, 3, "time-");
   console.SetColour(kYellow, kBlack);
   // As read from the file: five zero bytes when there was no record yet.
-  WriteLineFrom(console, 16, 3, game.SpeedRecord);
+  WriteLineFrom(console, 16, 3, records.SpeedRecord);
 }
 
 void DrawTimerBox(TextConsole& console) {
@@ -214,29 +211,30 @@ OptionLabel LabelFor(int option) {
   return {"OFF", kLightRed};
 }
 
-void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only) {
-  TextConsole& console = game.console;
-  console.SetColour(GridColourFor(game, grid_colour), kBlack);
-  DrawGrid(game);
+void DrawFrame(Frame& frame, const Options& options, TextConsole& console, FrameColour grid_colour,
+               GridOnly grid_only) {
+  console.SetColour(GridColourFor(frame, options, console, grid_colour), kBlack);
+  DrawGrid(console);
   if (grid_only == GridOnly::Yes) return;
-  console.SetColour(KeepOrNewColour(game, game.WallColour, EndsKeeping::No), kBlack);
-  DrawWall(game);
-  console.SetColour(KeepOrNewColour(game, game.BorderColour, EndsKeeping::Yes), kBlack);
-  DrawBorder(game);
+  console.SetColour(KeepOrNewColour(frame, options, console, frame.WallColour, EndsKeeping::No),
+                    kBlack);
+  DrawWall(console);
+  console.SetColour(KeepOrNewColour(frame, options, console, frame.BorderColour, EndsKeeping::Yes),
+                    kBlack);
+  DrawBorder(console);
 }
 
-void DrawPlayScreen(Game& game) {
-  TextConsole& console = game.console;
-  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::No);
+void DrawPlayScreen(Frame& frame, const Options& options, const Records& records,
+                    TextConsole& console) {
+  DrawFrame(frame, options, console, FrameColour::KeepOrNew(), GridOnly::No);
   DrawCountBox(console);
   DrawTitleBox(console);
-  DrawRecordBoxes(game);
+  DrawRecordBoxes(records, console);
   DrawTimerBox(console);
   DrawWordLineBox(console);
 }
 
-void DrawKeyLegend(Game& game) {
-  TextConsole& console = game.console;
+void DrawKeyLegend(const Options& options, TextConsole& console) {
   WriteKey(console, {20, 1}, kBlue, " F1 ", kBlue, " HELP");
   WriteKey(console, {22, 1}, kBlue, " F9 ", kBlue, " TIME-OUT");
   WriteKey(console, {24, 1}, kRed, " F10 ", kRed, " RESET");
@@ -252,12 +250,12 @@ void DrawKeyLegend(Game& game) {
   WriteKey(console, {18, 27}, kBlue, " F2 ", kBlue, " PEEK");
 
   WriteKey(console, {22, 27}, kRed, " F5 ", kRed, " NOISE ");
-  const OptionLabel noise = LabelFor(game.NoiseOption);
+  const OptionLabel noise = LabelFor(options.NoiseOption);
   console.SetColour(noise.colour, kBlack);
   console.WriteAt(kNoiseLabelField, noise.text);
 
   WriteKey(console, {20, 27}, kRed, " F4 ", kRed, " FRAME ");
-  const OptionLabel frame = LabelFor(game.FrameOption);
+  const OptionLabel frame = LabelFor(options.FrameOption);
   console.SetColour(frame.colour, kBlack);
   console.WriteAt(kFrameLabelField, frame.text);
 

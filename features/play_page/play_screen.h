@@ -35,14 +35,16 @@ enum class GridOnly { No, Yes };
 
 // Draws the board frame on the active page at kBoardTop/kBoardLeft: the grid,
 // and unless `grid_only` the wall and the border too, which always follow
-// the keep-or-new rule. The six board cells are never written. Leaves the
-// cursor after its last write and the colour at the last one it used.
-void DrawFrame(Game& game, FrameColour grid_colour, GridOnly grid_only);
+// the keep-or-new rule. The six board cells are never written. Each line is
+// written at its place, so the cursor stays where it was (in play, beside
+// the blank); the colour is left at the last one it used.
+void DrawFrame(Frame& frame, const Options& options, TextConsole& console, FrameColour grid_colour,
+               GridOnly grid_only);
 
-// Draws the frame and the status boxes with
-// the records and a move count of 0. Leaves the colour at 14 on 0 and the
-// cursor where the last box left it.
-void DrawPlayScreen(Game& game);
+// Draws the frame and the status boxes with the records and a move count of
+// 0. Leaves the colour at 14 on 0 and the cursor where the last box left it.
+void DrawPlayScreen(Frame& frame, const Options& options, const Records& records,
+                    TextConsole& console);
 
 // The label of an option in the key legend; "ON " keeps its trailing space
 // so that it covers all of "OFF".
@@ -54,6 +56,6 @@ OptionLabel LabelFor(int option);
 
 // Draws the function-key legend with the two option labels; the cursor
 // stays where it was and the colour is left at 2 on 0.
-void DrawKeyLegend(Game& game);
+void DrawKeyLegend(const Options& options, TextConsole& console);
 
 }  // namespace talvorin

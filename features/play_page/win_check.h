@@ -6,6 +6,6 @@
 namespace talvorin {
 
 // True when the six cells read back from the play page match SolvedBoard.
-bool CheckSolved(Game& game);
+bool CheckSolved(const Puzzle& puzzle, TextConsole& console);
 
 }  // namespace talvorin

@@ -15,8 +15,7 @@ constexpr int kCapColumn = 17;
 
 }  // namespace
 
-void ShowWordLine(Game& game) {
-  TextConsole& console = game.console;
+void ShowWordLine(TextConsole& console) {
   console.SetColour(kMagenta, kBlack);
   console.WriteAt({kWordLineRow, kCapColumn}, std::string(1, kBlankTile));
 

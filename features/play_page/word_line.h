@@ -9,6 +9,6 @@ namespace talvorin {
 // Copies the six cells, read back from the screen, into the word line behind
 // a magenta cap. The cursor stays where it was and the colour is left at
 // 2 on 0.
-void ShowWordLine(Game& game);
+void ShowWordLine(TextConsole& console);
 
 }  // namespace talvorin

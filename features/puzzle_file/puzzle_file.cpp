@@ -14,10 +14,10 @@ namespace {
 
 // The bytes of puzzle n that lay inside the file when it was counted: a
 // whole record, or fewer for a short last one.
-int CountedBytes(const Game& game, int n) {
+int CountedBytes(const PuzzleCycle& cycle, int n) {
   const std::int64_t start = static_cast<std::int64_t>(n - 1) * kPuzzleRecordLength;
   return static_cast<int>(
-      std::clamp<std::int64_t>(game.PuzzleFileLength - start, 0, kPuzzleRecordLength));
+      std::clamp<std::int64_t>(cycle.PuzzleFileLength - start, 0, kPuzzleRecordLength));
 }
 
 }  // namespace
@@ -25,11 +25,10 @@ int CountedBytes(const Game& game, int n) {
 NoPuzzles::NoPuzzles(const std::string& file_name, std::string_view why)
     : std::runtime_error(file_name + " " + std::string(why)) {}
 
-void OpenPuzzleFile(Game& game) {
-  TextConsole& console = game.console;
+void OpenPuzzleFile(PuzzleCycle& cycle, TextConsole& console) {
   const bool created = console.CreateFileIfMissing(kPuzzleFileName, BuiltinPuzzles());
   try {
-    game.PuzzleFile =
+    cycle.PuzzleFile =
         console.OpenRecordFile(kPuzzleFileName, kPuzzleRecordLength, FileAccess::ReadOnly);
   } catch (const FileFailure& failure) {
     // Something stands under the name, or the built-in set would have been
@@ -38,39 +37,39 @@ void OpenPuzzleFile(Game& game) {
     if (created || failure.error_number != ENOENT) throw;
     throw NoPuzzles(kPuzzleFileName, "is a link to a missing file");
   }
-  game.PuzzleFileLength = console.FileLength(game.PuzzleFile);
-  game.PuzzleCount = CountPuzzles(game.PuzzleFileLength);
-  game.UsedPuzzles.assign(static_cast<std::size_t>(game.PuzzleCount) + 2, 0);
-  if (game.PuzzleCount == 0) throw NoPuzzles(kPuzzleFileName);
+  cycle.PuzzleFileLength = console.FileLength(cycle.PuzzleFile);
+  cycle.PuzzleCount = CountPuzzles(cycle.PuzzleFileLength);
+  cycle.UsedPuzzles.assign(static_cast<std::size_t>(cycle.PuzzleCount) + 2, 0);
+  if (cycle.PuzzleCount == 0) throw NoPuzzles(kPuzzleFileName);
 }
 
-void ChoosePuzzle(Game& game) {
-  TextConsole& console = game.console;
+void ChoosePuzzle(PuzzleCycle& cycle, Puzzle& puzzle, TextConsole& console) {
   // The caller has just reseeded, so the first pick takes the next number
   // as it is; every re-pick reseeds first, as any random pick does.
-  game.PuzzleNumber = static_cast<int>(console.Random() * static_cast<float>(game.PuzzleCount)) + 1;
-  for (int entry = 1; entry <= game.UsedCount; ++entry) {
-    if (game.UsedPuzzles[entry] == game.PuzzleNumber) {
-      game.PuzzleNumber = RandomPick(game, game.PuzzleCount);
+  puzzle.PuzzleNumber =
+      static_cast<int>(console.Random() * static_cast<float>(cycle.PuzzleCount)) + 1;
+  for (int entry = 1; entry <= cycle.UsedCount; ++entry) {
+    if (cycle.UsedPuzzles[entry] == puzzle.PuzzleNumber) {
+      puzzle.PuzzleNumber = RandomPick(console, cycle.PuzzleCount);
       entry = 0;  // compare the new pick from the first entry again
     }
   }
 
-  ++game.UsedCount;
-  if (game.UsedCount == game.PuzzleCount) {
+  ++cycle.UsedCount;
+  if (cycle.UsedCount == cycle.PuzzleCount) {
     // The cycle is complete; the puzzle just chosen is not entered, so the
     // next game may choose any puzzle, this one included.
-    std::fill(game.UsedPuzzles.begin() + 1, game.UsedPuzzles.begin() + 1 + game.PuzzleCount, 0);
-    game.UsedCount = 0;
+    std::fill(cycle.UsedPuzzles.begin() + 1, cycle.UsedPuzzles.begin() + 1 + cycle.PuzzleCount, 0);
+    cycle.UsedCount = 0;
   } else {
-    game.UsedPuzzles[game.UsedCount] = game.PuzzleNumber;
+    cycle.UsedPuzzles[cycle.UsedCount] = puzzle.PuzzleNumber;
   }
 
-  std::string record =
-      console.ReadRecord(game.PuzzleFile, game.PuzzleNumber, CountedBytes(game, game.PuzzleNumber));
-  game.AnswerWord = record.substr(0, 6);
-  game.ClueText = record.substr(6, 20);
-  game.SolvedBoard = game.AnswerWord.substr(0, 5) + kBlankTile;
+  std::string record = console.ReadRecord(cycle.PuzzleFile, puzzle.PuzzleNumber,
+                                          CountedBytes(cycle, puzzle.PuzzleNumber));
+  puzzle.AnswerWord = record.substr(0, 6);
+  puzzle.ClueText = record.substr(6, 20);
+  puzzle.SolvedBoard = puzzle.AnswerWord.substr(0, 5) + kBlankTile;
 }
 
 }  // namespace talvorin

@@ -25,7 +25,7 @@ class NoPuzzles : public std::runtime_error {
 // and starts UsedPuzzles all 0. Throws NoPuzzles when the file counts no
 // puzzle, or when its name is a link to a missing file: the game creates
 // nothing through a link.
-void OpenPuzzleFile(Game& game);
+void OpenPuzzleFile(PuzzleCycle& cycle, TextConsole& console);
 
 // Picks this game's puzzle, never one already played in the current cycle,
 // and sets PuzzleNumber, AnswerWord, ClueText and SolvedBoard. Expects the
@@ -33,6 +33,6 @@ void OpenPuzzleFile(Game& game);
 // were in the file at start-up must still be there (a short last record is
 // padded with zero bytes as it was counted); a file cut short since fails
 // the read, for the error trap.
-void ChoosePuzzle(Game& game);
+void ChoosePuzzle(PuzzleCycle& cycle, Puzzle& puzzle, TextConsole& console);
 
 }  // namespace talvorin

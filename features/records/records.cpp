@@ -24,105 +24,101 @@ constexpr int kRecordColumn = 3;
 constexpr int kMoveRecordWidth = 5;
 
 // The speed record is the time text MM:SS, one byte per character.
-std::string ReadSpeedRecord(Game& game) {
-  return game.console.ReadRecord(game.SpeedRecordFile, 1);
+std::string ReadSpeedRecord(const Records& records, TextConsole& console) {
+  return console.ReadRecord(records.SpeedRecordFile, 1);
 }
 
-int ReadMoveRecord(Game& game) {
-  return MoveRecordFromBytes(game.console.ReadRecord(game.MovesRecordFile, 1));
+int ReadMoveRecord(const Records& records, TextConsole& console) {
+  return MoveRecordFromBytes(console.ReadRecord(records.MovesRecordFile, 1));
 }
 
 // Each read under its file's lock, so that a write of another copy of the
 // game is seen whole or not at all.
-void ReloadSpeedRecord(Game& game) {
-  game.console.LockRecordFile(game.SpeedRecordFile);
-  game.SpeedRecord = ReadSpeedRecord(game);
-  game.console.UnlockRecordFile(game.SpeedRecordFile);
+void ReloadSpeedRecord(Records& records, TextConsole& console) {
+  console.LockRecordFile(records.SpeedRecordFile);
+  records.SpeedRecord = ReadSpeedRecord(records, console);
+  console.UnlockRecordFile(records.SpeedRecordFile);
 }
 
-void ReloadMoveRecord(Game& game) {
-  game.console.LockRecordFile(game.MovesRecordFile);
-  game.MoveRecord = ReadMoveRecord(game);
-  game.console.UnlockRecordFile(game.MovesRecordFile);
+void ReloadMoveRecord(Records& records, TextConsole& console) {
+  console.LockRecordFile(records.MovesRecordFile);
+  records.MoveRecord = ReadMoveRecord(records, console);
+  console.UnlockRecordFile(records.MovesRecordFile);
 }
 
 }  // namespace
 
-void LoadRecords(Game& game) {
-  TextConsole& console = game.console;
-  game.SpeedRecordFile = console.OpenRecordFile(kSpeedRecordFileName, kSpeedRecordLength);
-  ReloadSpeedRecord(game);
-  game.MovesRecordFile = console.OpenRecordFile(kMovesRecordFileName, kMovesRecordLength);
-  ReloadMoveRecord(game);
+void LoadRecords(Records& records, TextConsole& console) {
+  records.SpeedRecordFile = console.OpenRecordFile(kSpeedRecordFileName, kSpeedRecordLength);
+  ReloadSpeedRecord(records, console);
+  records.MovesRecordFile = console.OpenRecordFile(kMovesRecordFileName, kMovesRecordLength);
+  ReloadMoveRecord(records, console);
 }
 
-void ReloadRecords(Game& game) {
-  ReloadSpeedRecord(game);
-  ReloadMoveRecord(game);
+void ReloadRecords(Records& records, TextConsole& console) {
+  ReloadSpeedRecord(records, console);
+  ReloadMoveRecord(records, console);
 }
 
 // A first run's empty files hold 0 moves and five zero bytes, which no game
 // beats: no record is set until F10 puts 999 moves and 59:59 in their
 // place. Deliberate; the first help page tells of F10.
-bool MoveRecordBeaten(const Game& game) {
-  return game.MoveRecord > game.MoveCount;
+bool MoveRecordBeaten(const Records& records, const Round& round) {
+  return records.MoveRecord > round.MoveCount;
 }
 
-bool SpeedRecordBeaten(const Game& game) {
+bool SpeedRecordBeaten(const Records& records, const GameClock& clock) {
   // Bytes compare unsigned, so a record of zero bytes (an empty file) can
   // never be beaten and codes above 127 sort after the digits.
   const auto as_unsigned = [](char lhs, char rhs) {
     return static_cast<unsigned char>(lhs) < static_cast<unsigned char>(rhs);
   };
-  return std::lexicographical_compare(game.TimeText.begin(), game.TimeText.end(),
-                                      game.SpeedRecord.begin(), game.SpeedRecord.end(),
+  return std::lexicographical_compare(clock.TimeText.begin(), clock.TimeText.end(),
+                                      records.SpeedRecord.begin(), records.SpeedRecord.end(),
                                       as_unsigned);
 }
 
-void SaveRecords(Game& game) {
-  TextConsole& console = game.console;
+void SaveRecords(Records& records, const Round& round, const GameClock& clock,
+                 TextConsole& console) {
   // Each file is locked from its reading to its synced write: a record that
   // another copy of the game set since the last reading is compared with,
   // never overwritten. A failure that ends the program leaves the lock to
   // the closing of the files.
-  console.LockRecordFile(game.MovesRecordFile);
-  game.MoveRecord = ReadMoveRecord(game);
-  if (MoveRecordBeaten(game)) {
-    game.MoveRecord = game.MoveCount;
-    console.WriteRecord(game.MovesRecordFile, 1, MoveRecordBytes(game.MoveRecord));
+  console.LockRecordFile(records.MovesRecordFile);
+  records.MoveRecord = ReadMoveRecord(records, console);
+  if (MoveRecordBeaten(records, round)) {
+    records.MoveRecord = round.MoveCount;
+    console.WriteRecord(records.MovesRecordFile, 1, MoveRecordBytes(records.MoveRecord));
   }
-  console.UnlockRecordFile(game.MovesRecordFile);
+  console.UnlockRecordFile(records.MovesRecordFile);
 
-  console.LockRecordFile(game.SpeedRecordFile);
-  game.SpeedRecord = ReadSpeedRecord(game);
-  if (SpeedRecordBeaten(game)) {
+  console.LockRecordFile(records.SpeedRecordFile);
+  records.SpeedRecord = ReadSpeedRecord(records, console);
+  if (SpeedRecordBeaten(records, clock)) {
     // In memory the record is what its file holds, five bytes.
-    game.SpeedRecord = SpeedRecordBytes(game.TimeText);
-    console.WriteRecord(game.SpeedRecordFile, 1, game.SpeedRecord);
+    records.SpeedRecord = SpeedRecordBytes(clock.TimeText);
+    console.WriteRecord(records.SpeedRecordFile, 1, records.SpeedRecord);
   }
-  console.UnlockRecordFile(game.SpeedRecordFile);
+  console.UnlockRecordFile(records.SpeedRecordFile);
 }
 
-void ResetRecords(Game& game) {
-  TextConsole& console = game.console;
+void ResetRecords(Records& records, GameClock& clock, TextConsole& console) {
   console.Tone(kResetTone);
-  // The box is written with the cursor, and the error trap, should the disk
-  // fail under the writes that follow, sounds and shows its prompt with the
-  // cursor where the box leaves it: writes at a place would have it beside
-  // the blank then. The blank's mark comes back at the end.
-  SaveCursor(game);
   console.SetColour(kYellow, kBlack);
-  console.MoveCursor(kMoveRecordRow, kRecordColumn);
-  console.WriteNumber(kResetMoveRecord, kMoveRecordWidth);
-  console.MoveCursor(kSpeedRecordRow, kRecordColumn);
-  console.WriteLine(kResetSpeedRecord);
-  game.MoveRecord = kResetMoveRecord;
-  game.SpeedRecord = kResetSpeedRecord;
-  console.WriteRecord(game.SpeedRecordFile, 1, SpeedRecordBytes(game.SpeedRecord));
-  console.WriteRecord(game.MovesRecordFile, 1, MoveRecordBytes(game.MoveRecord));
+  console.WriteAt({kMoveRecordRow, kRecordColumn}, NumberText(kResetMoveRecord, kMoveRecordWidth));
+  console.WriteAt({kSpeedRecordRow, kRecordColumn}, kResetSpeedRecord);
+  records.MoveRecord = kResetMoveRecord;
+  records.SpeedRecord = kResetSpeedRecord;
+  // Should the disk fail under the writes, the error trap moves the cursor
+  // itself, to write its prompt and to blank it again, and leaves it under
+  // the prompt: no write at a place can keep the blank's mark from that, so
+  // it is kept here and put back.
+  const CellPlace mark = SaveCursor(console);
+  console.WriteRecord(records.SpeedRecordFile, 1, SpeedRecordBytes(records.SpeedRecord));
+  console.WriteRecord(records.MovesRecordFile, 1, MoveRecordBytes(records.MoveRecord));
   // The time spent here is not counted on the game clock.
-  ResumeClock(game);
-  RestoreCursor(game);
+  ResumeClock(clock, console);
+  RestoreCursor(console, mark);
   console.Tone(kResetTone);
   console.SetColour(kGreen, kBlack);
 }

@@ -10,23 +10,23 @@ namespace talvorin {
 // Opens both record files, creating them empty when missing, keeps them
 // open in the game and reads their first records into SpeedRecord and
 // MoveRecord as ReloadRecords does.
-void LoadRecords(Game& game);
+void LoadRecords(Records& records, TextConsole& console);
 
 // Reads both records again from their files into SpeedRecord and
 // MoveRecord, each under its file's lock, taking what another copy of the
 // game in the folder has written since. Nothing is validated; missing bytes
 // read as zero bytes. Draws nothing; a failing read or lock goes to the
 // armed error trap.
-void ReloadRecords(Game& game);
+void ReloadRecords(Records& records, TextConsole& console);
 
 // Whether the game just solved beats the moves record: MoveRecord is
 // strictly greater than MoveCount. A tie beats nothing.
-bool MoveRecordBeaten(const Game& game);
+bool MoveRecordBeaten(const Records& records, const Round& round);
 
 // Whether the game just solved beats the speed record: TimeText is strictly
 // smaller than SpeedRecord as unsigned bytes from the left, a text that is
 // the start of the other being the smaller. A tie beats nothing.
-bool SpeedRecordBeaten(const Game& game);
+bool SpeedRecordBeaten(const Records& records, const GameClock& clock);
 
 // For each record file, the moves file first: takes its lock, reads the
 // record again, and when the game just solved beats what the file holds
@@ -34,11 +34,12 @@ bool SpeedRecordBeaten(const Game& game);
 // the lock goes. SpeedRecord and MoveRecord end as what the files hold.
 // Draws nothing. A failing lock, read or write goes to the armed error
 // trap, with the lock held while the trap waits for the disk.
-void SaveRecords(Game& game);
+void SaveRecords(Records& records, const Round& round, const GameClock& clock,
+                 TextConsole& console);
 
 // F10 during play: puts both records back to 999 moves and "59:59", on the
 // RECORDS box and in both files, with a tone before and after. The cursor
 // and the game clock carry on as they were; the colour is left at 2 on 0.
-void ResetRecords(Game& game);
+void ResetRecords(Records& records, GameClock& clock, TextConsole& console);
 
 }  // namespace talvorin

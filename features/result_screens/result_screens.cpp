@@ -74,8 +74,7 @@ void DrawLines(TextConsole& console, const ScreenLine (&lines)[N]) {
   }
 }
 
-void WellDoneScreen(Game& game) {
-  TextConsole& console = game.console;
+void WellDoneScreen(const Round& round, const GameClock& clock, TextConsole& console) {
   console.SetColour(kRed, kBlack);
   Put(console, 9, 14, Blocks(11));
   Put(console, 11, 14, Blocks(11));
@@ -86,19 +85,19 @@ void WellDoneScreen(Game& game) {
   console.WriteText("That took you");
   console.SetColour(kYellow, kBlack);
   console.MoveCursor(13, 21);
-  console.WriteInteger(game.MoveCount);
+  console.WriteInteger(round.MoveCount);
   console.SetColour(kBlue, kBlack);
   console.WriteLine("moves.");
   console.MoveCursor(15, 8);
   console.WriteText("TIME :");
   console.SetColour(kYellow, kBlack);
-  Put(console, 15, 14, game.TimeText);
+  Put(console, 15, 14, clock.TimeText);
 }
 
 }  // namespace
 
-void ShowResultScreen(Game& game, GameResult result) {
-  TextConsole& console = game.console;
+void ShowResultScreen(const Round& round, const GameClock& clock, TextConsole& console,
+                      GameResult result) {
   switch (result) {
     case GameResult::TwoRecords:
       DrawLines(console, kTwoRecords);
@@ -110,7 +109,7 @@ void ShowResultScreen(Game& game, GameResult result) {
       DrawLines(console, kSpeedRecord);
       break;
     case GameResult::WellDone:
-      WellDoneScreen(game);
+      WellDoneScreen(round, clock, console);
       break;
   }
   console.MoveCursor(22, 14);
@@ -121,8 +120,7 @@ void ShowResultScreen(Game& game, GameResult result) {
   console.WriteText("RETURN key to PLAY AGAIN ");
 }
 
-PlayAgainAnswer AskPlayAgain(Game& game) {
-  TextConsole& console = game.console;
+PlayAgainAnswer AskPlayAgain(TextConsole& console) {
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
   for (;;) {

@@ -8,13 +8,15 @@ namespace talvorin {
 
 enum class GameResult { TwoRecords, MovesRecord, SpeedRecord, WellDone };
 
-// Draws the result screen on the cleared play page, then the question.
-void ShowResultScreen(Game& game, GameResult result);
+// Draws the result screen on the cleared play page, then the question; the
+// well-done screen shows the game's moves and time.
+void ShowResultScreen(const Round& round, const GameClock& clock, TextConsole& console,
+                      GameResult result);
 
 enum class PlayAgainAnswer { Quit, PlayAgain };
 
 // Waits for Esc or Return; every other key beeps and the question stays.
 // After any key but Esc the keys typed ahead are dropped.
-PlayAgainAnswer AskPlayAgain(Game& game);
+PlayAgainAnswer AskPlayAgain(TextConsole& console);
 
 }  // namespace talvorin

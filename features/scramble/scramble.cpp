@@ -34,8 +34,7 @@ constexpr std::array<Neighbours, 7> kNeighbours = {{
 // a board may not come out solvable.
 constexpr std::array<int, 6> kSearchOrder = {1, 3, 4, 6, 2, 5};
 
-void ChooseScrambleColour(Game& game, int colour_counter) {
-  TextConsole& console = game.console;
+void ChooseScrambleColour(const Round& round, TextConsole& console, int colour_counter) {
   bool chosen = false;
   int foreground = 0;
   int background = 0;
@@ -49,8 +48,8 @@ void ChooseScrambleColour(Game& game, int colour_counter) {
   if (colour_counter == 10) choose(kCyan, kCyan);
   if (colour_counter == 15) choose(kRed, kRed);
   if (colour_counter == 20) choose(kMagenta, kMagenta);
-  if (game.ScrambleStepCounter > 50) choose(kGreen, kBlack);
-  if (game.ScrambleStepCounter > 68) choose(kBlack, kBlack);
+  if (round.ScrambleStepCounter > 50) choose(kGreen, kBlack);
+  if (round.ScrambleStepCounter > 68) choose(kBlack, kBlack);
   if (chosen) console.SetColour(foreground, background);
 }
 
@@ -62,25 +61,24 @@ constexpr int kScrambleAttempts = 10;
 
 }  // namespace
 
-void ScrambleBoard(Game& game) {
-  TextConsole& console = game.console;
+void ScrambleBoard(Puzzle& puzzle, Round& round, TextConsole& console) {
   Board board(console);
   for (int attempt = 1;; ++attempt) {
     int colour_counter = 0;
-    game.ScrambledBoard.clear();
-    int length = RandomPick(game, 2) == 1 ? 73 : 74;
+    puzzle.ScrambledBoard.clear();
+    int length = RandomPick(console, 2) == 1 ? 73 : 74;
     std::array<char, 7> cells{};
-    for (int k = 1; k <= 6; ++k) cells[k] = game.SolvedBoard[k - 1];
+    for (int k = 1; k <= 6; ++k) cells[k] = puzzle.SolvedBoard[k - 1];
     for (;;) {
       colour_counter += 1;
       if (colour_counter > 25) colour_counter = 1;
-      ChooseScrambleColour(game, colour_counter);
+      ChooseScrambleColour(round, console, colour_counter);
       board.Draw(std::string_view(cells.data() + 1, kBoardCells));
       console.Pause(kScramblePace);
-      game.ScrambleStepCounter += 1;
-      if (game.ScrambleStepCounter == length) {
-        game.ScrambledBoard = std::string(cells.begin() + 1, cells.end());
-        game.ScrambleStepCounter = 0;
+      round.ScrambleStepCounter += 1;
+      if (round.ScrambleStepCounter == length) {
+        puzzle.ScrambledBoard = std::string(cells.begin() + 1, cells.end());
+        round.ScrambleStepCounter = 0;
         break;
       }
       int blank = 0;
@@ -94,11 +92,11 @@ void ScrambleBoard(Game& game) {
       // would leave nothing to move.
       if (blank == 0) continue;
       const Neighbours& choices = kNeighbours[static_cast<std::size_t>(blank)];
-      int choice = RandomPick(game, choices.count);
+      int choice = RandomPick(console, choices.count);
       int neighbour = choices.cells[static_cast<std::size_t>(choice - 1)];
       std::swap(cells[static_cast<std::size_t>(blank)], cells[static_cast<std::size_t>(neighbour)]);
     }
-    if (game.ScrambledBoard.substr(0, 2) != game.SolvedBoard.substr(0, 2)) return;
+    if (puzzle.ScrambledBoard.substr(0, 2) != puzzle.SolvedBoard.substr(0, 2)) return;
     if (attempt == kScrambleAttempts) return;
   }
 }

@@ -9,8 +9,9 @@ namespace talvorin {
 // How long each drawing of the walk stays on screen.
 inline constexpr double kScramblePace = 0.04;
 
-// Walks the blank from SolvedBoard and sets ScrambledBoard; the cells are
-// left drawn black on black, and the colour too.
-void ScrambleBoard(Game& game);
+// Walks the blank from SolvedBoard and sets ScrambledBoard, counting the
+// drawings in ScrambleStepCounter; the cells are left drawn black on black,
+// and the colour too.
+void ScrambleBoard(Puzzle& puzzle, Round& round, TextConsole& console);
 
 }  // namespace talvorin

@@ -8,26 +8,19 @@
 
 namespace talvorin {
 
-void TimeOut(Game& game) {
-  TextConsole& console = game.console;
+KeyText TimeOut(GameClock& clock, TextConsole& console) {
   console.Tone(kTimeOutTone);
-  // The clock is written with the cursor, and the pause waits with the
-  // cursor after it: a write at a place would have it beside the blank
-  // while the game waits. The blank's mark comes back at the end.
-  SaveCursor(game);
   console.SetColour(kBlink + kRed, kBlack);
-  console.MoveCursor(kClockField.row, kClockField.column);
-  console.WriteLine(game.TimeText);
+  console.WriteAt(kClockField, clock.TimeText);
 
   // No flush: the key that ends the pause is the one the loop acts on, and
   // anything typed after it waits for the loop's next passes.
-  game.CurrentKey = WaitForKey(console);
+  const KeyText key = WaitForKey(console);
 
-  ResumeClock(game);
-  console.MoveCursor(kClockField.row, kClockField.column);
+  ResumeClock(clock, console);
   console.SetColour(kYellow, kBlack);
-  console.WriteLine(game.TimeText);
-  RestoreCursor(game);
+  console.WriteAt(kClockField, clock.TimeText);
+  return key;
 }
 
 }  // namespace talvorin

@@ -9,9 +9,10 @@ namespace talvorin {
 // Sounds the pause tone, shows the clock text blinking red and waits for a
 // key without updating the clock or flushing the keyboard. The first key
 // ends the pause: the clock is rebased so the pause is not counted and shown
-// steady in yellow with the same text, and the cursor is put back where it
-// was. Returns with that key in CurrentKey; the key loop goes on to act on it
-// with the tests that follow its F9 test. Keys typed after it stay queued.
-void TimeOut(Game& game);
+// steady in yellow with the same text; the cursor stays where it was
+// throughout. Returns that key; the key loop keeps it as its last key and
+// acts on it with the tests that follow its F9 test. Keys typed after it
+// stay queued.
+KeyText TimeOut(GameClock& clock, TextConsole& console);
 
 }  // namespace talvorin

@@ -75,8 +75,7 @@ void DrawTexts(TextConsole& console) {
 
 }  // namespace
 
-void ShowTitleScreen(Game& game) {
-  TextConsole& console = game.console;
+void ShowTitleScreen(TextConsole& console) {
   // Start-up has already set 80 columns and cleared the page, and the border
   // clears it once more: the title comes up on a blank page either way. The
   // repeats are deliberate and change nothing the player sees.

@@ -8,6 +8,6 @@ namespace talvorin {
 // Draws the framed title in 80 columns and waits for Esc; every other key
 // beeps, each typed-ahead key with a beep of its own. Returns with the title
 // still shown, the cursor hidden and the colour at 3 on 0.
-void ShowTitleScreen(Game& game);
+void ShowTitleScreen(TextConsole& console);
 
 }  // namespace talvorin

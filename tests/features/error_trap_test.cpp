@@ -107,7 +107,7 @@ struct TrapWorld : GameWorld {
     }
     console.SetColour(kWorkColour, 0);
     console.MoveCursor(11, 23);
-    ArmErrorTrap(game);
+    ArmErrorTrap(game.console);
     face.when_script_ends = [this] {
       prompts.push_back(Snapshot());
       if (keys.empty()) return;

@@ -48,7 +48,7 @@ struct ClockWorld : GameWorld {
   explicit ClockWorld(double start = kTenOClock) : GameWorld(start), start_(start) {
     console.SetTextMode(40);
     console.SelectPages(0, 0);
-    DrawPlayScreen(game);
+    DrawPlayScreen(game.frame, game.options, game.records, game.console);
     console.SetColour(2, 0);
     for (int i = 0; i < 6; ++i) {
       console.MoveCursor(kBoardCellPlaces[i].row, kBoardCellPlaces[i].column);
@@ -68,7 +68,7 @@ struct ClockWorld : GameWorld {
     double target = start_ + offset;
     ASSERT_GE(target, face.Now()) << "the test clock cannot go back to offset " << offset;
     Let(target - face.Now());
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
   }
 
   // Updates once at every whole second after the present up to `offset`.
@@ -85,7 +85,7 @@ struct ClockWorld : GameWorld {
                             const std::function<void(const std::function<void()>&)>& observe) {
     while (face.Now() + kTick <= start_ + offset) {
       Let(kTick);
-      observe([this] { UpdateClock(game); });
+      observe([this] { UpdateClock(game.clock, game.options, game.frame, game.console); });
     }
   }
 
@@ -204,8 +204,8 @@ TEST(ResumeClock, APauseOfAnyLengthIsNotCounted) {
     ASSERT_EQ(world.Shown(), "01:20");
 
     world.Let(c.pause);
-    ResumeClock(world.game);
-    UpdateClock(world.game);
+    ResumeClock(world.game.clock, world.game.console);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(world.Shown(), "01:20");
 
     int resumed = static_cast<int>(std::floor(world.face.Now() - world.start_));
@@ -352,11 +352,11 @@ TEST(MidnightRebase, APauseAfterMidnightResumesFromTheTimeShown) {
   ASSERT_EQ(world.Shown(), "00:19");
   ASSERT_EQ(world.game.CarrySeconds, 9);
   world.Let(30);
-  ResumeClock(world.game);
-  UpdateClock(world.game);
+  ResumeClock(world.game.clock, world.game.console);
+  UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
   EXPECT_EQ(world.Shown(), "00:19");
   world.Let(1);
-  UpdateClock(world.game);
+  UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
   EXPECT_EQ(world.Shown(), "00:20");
 }
 

@@ -139,7 +139,7 @@ TEST(DrawHelpPages, BothPagesMatchTheirTables) {
   world.console.SelectPages(0, 0);
   world.console.SetColour(7, 0);
 
-  DrawHelpPages(world.game);
+  DrawHelpPages(world.game.console);
 
   ExpectPage(world.Screen(), 1, kFirstPage);
   ExpectPage(world.Screen(), 2, kSecondPage);
@@ -161,7 +161,7 @@ TEST(DrawHelpPages, LeavesEveryOtherPageAndTheViewAlone) {
     shown_while_drawing = screen.VisiblePage();
   };
 
-  DrawHelpPages(world.game);
+  DrawHelpPages(world.game.console);
 
   EXPECT_EQ(world.Screen().VisiblePage(), 0);
   // Drawing never waits, so nothing else could have been on view meanwhile.
@@ -174,7 +174,7 @@ TEST(DrawHelpPages, LeavesEveryOtherPageAndTheViewAlone) {
 
 TEST(DrawHelpPages, PagesSurviveTheSameModeBeingSetAgain) {
   HelpWorld world;
-  DrawHelpPages(world.game);
+  DrawHelpPages(world.game.console);
   world.console.SelectPages(0, 0);
   world.console.SetColour(7, 0);
   world.console.ClearPage();
@@ -192,7 +192,7 @@ struct VisitWorld : HelpWorld {
 
   VisitWorld() {
     game.FrameOption = kOptionOff;  // no frame flash: the clock writes only itself
-    DrawHelpPages(game);
+    DrawHelpPages(game.console);
     console.SelectPages(0, 0);
     console.SetColour(2, 0);
     console.ClearPage();
@@ -202,9 +202,9 @@ struct VisitWorld : HelpWorld {
       console.MoveCursor(k < 3 ? 9 : 11, 18 + 2 * (k % 3));
       console.WriteText(letters.substr(static_cast<std::size_t>(k), 1));
     }
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
     face.Advance(7.5);
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
     console.SetColour(2, 0);
     console.MoveCursor(kCursorRow, kCursorColumn);
     play_page = Screen().PageAt(0);
@@ -226,7 +226,7 @@ struct VisitWorld : HelpWorld {
 TEST(ShowHelpPages, StartsOnPageOneWithTheCursorAfterItsPrompt) {
   VisitWorld world;
   // No key yet: the visit waits on page 1.
-  EXPECT_THROW(ShowHelpPages(world.game), ScriptEnded);
+  EXPECT_THROW(ShowHelpPages(world.game.clock, world.game.console), ScriptEnded);
 
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(screen.VisiblePage(), 1);
@@ -243,7 +243,7 @@ TEST(ShowHelpPages, StartsOnPageOneWithTheCursorAfterItsPrompt) {
 TEST(ShowHelpPages, SecondF1ShowsPageTwoWithTheCursorAfterItsPrompt) {
   VisitWorld world;
   world.face.Type(ExtendedKey(Scan::F1));
-  EXPECT_THROW(ShowHelpPages(world.game), ScriptEnded);
+  EXPECT_THROW(ShowHelpPages(world.game.clock, world.game.console), ScriptEnded);
 
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(screen.VisiblePage(), 2);
@@ -290,7 +290,7 @@ TEST(ShowHelpPages, EveryOtherKeyBeepsDropsTypedAheadKeysAndStays) {
       world.face.TypeAll({c.key, ExtendedKey(Scan::F1)});
 
       // Not ProgramEnd: Esc ends nothing here. The visit is still waiting.
-      EXPECT_THROW(ShowHelpPages(world.game), ScriptEnded);
+      EXPECT_THROW(ShowHelpPages(world.game.clock, world.game.console), ScriptEnded);
 
       EXPECT_EQ(world.Screen().VisiblePage(), page.page);
       EXPECT_EQ(world.face.KeysWaiting(), 0);
@@ -305,7 +305,7 @@ TEST(ShowHelpPages, ThirdF1BringsBackThePlayPageAsItWas) {
   VisitWorld world;
   world.face.TypeAll({ExtendedKey(Scan::F1), ExtendedKey(Scan::F1)});
 
-  ShowHelpPages(world.game);
+  ShowHelpPages(world.game.clock, world.game.console);
 
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(screen.ActivePage(), 0);
@@ -349,12 +349,12 @@ TEST(ShowHelpPages, TheVisitIsNotChargedToTheClock) {
     world.face.Wait(c.on_second_page);
     world.face.Type(ExtendedKey(Scan::F1));
 
-    ShowHelpPages(world.game);
+    ShowHelpPages(world.game.clock, world.game.console);
 
     // The clock now counts on from the 7 seconds shown when F1 came.
     EXPECT_EQ(world.game.StartTime, std::floor(world.console.Seconds()) - 7);
     EXPECT_EQ(world.Screen().PageAt(0).cells, world.play_page.cells);
-    UpdateClock(world.game);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(world.game.ClockMinutes, 0);
     EXPECT_EQ(world.game.ClockSeconds, 7);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:07");

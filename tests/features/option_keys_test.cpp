@@ -19,7 +19,7 @@ namespace talvorin::testing {
 namespace {
 
 constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{11, 23};
+constexpr CellPlace kParked{11, 23};
 
 struct BoardCell {
   int row;
@@ -50,6 +50,21 @@ FramePart PartAt(int row, int column) {
   return FramePart::Grid;
 }
 
+// The routines on the whole game, for tables of them: each takes the
+// parts it works on.
+void PressF4(Game& game) {
+  SwitchFrameOption(game.options, game.clock, game.frame, game.console);
+}
+void PressF5(Game& game) {
+  SwitchNoiseOption(game.options, game.clock, game.frame, game.console);
+}
+void ToggleFrame(Game& game) {
+  ToggleFrameOption(game.options, game.clock, game.console);
+}
+void ToggleNoise(Game& game) {
+  ToggleNoiseOption(game.options, game.console);
+}
+
 // A play page in mid-game with both options as given (their labels drawn by
 // the legend as a new game does), the board, the cursor beside the blank in
 // the bottom-right cell, and the clock run up to `second`.
@@ -60,18 +75,18 @@ struct OptionsWorld : GameWorld {
     game.NoiseOption = noise_option;
     console.SetTextMode(40);
     console.SelectPages(0, 0);
-    DrawPlayScreen(game);
-    DrawKeyLegend(game);
+    DrawPlayScreen(game.frame, game.options, game.records, game.console);
+    DrawKeyLegend(game.options, game.console);
     console.SetColour(2, 0);
     for (int k = 0; k < 6; ++k) {
       console.MoveCursor(kBoardCells[k].row, kBoardCells[k].column);
       console.WriteText(std::string(1, kBoard[k]));
     }
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
     // The first update's flash took its tones' time; the clock is put half a
     // second into the wanted second again.
     face.Advance(kTenOClock + second - face.Now());
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
     console.SetColour(2, 0);
     console.MoveCursor(kParked.row, kParked.column);
     face.ClearSounds();
@@ -128,7 +143,7 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
   };
   const Case kCases[] = {
       {"F4",
-       SwitchFrameOption,
+       PressF4,
        &Game::FrameOption,
        &Game::NoiseOption,
        20,
@@ -136,7 +151,7 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
        "tone 2000/3",
        {{kOptionOff, "OFF 12/0", "0000", "00:09"}, {kOptionOn, "ON  10/0", "1000", "00:11"}}},
       {"F5",
-       SwitchNoiseOption,
+       PressF5,
        &Game::NoiseOption,
        &Game::FrameOption,
        22,
@@ -180,7 +195,7 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
   }
 }
 
-TEST(OptionToggles, PutTheCursorBackAndFlushTheKeyboard) {
+TEST(OptionToggles, LeaveTheCursorAloneAndFlushTheKeyboard) {
   struct Case {
     const char* name;
     void (*toggle)(Game&);
@@ -188,13 +203,12 @@ TEST(OptionToggles, PutTheCursorBackAndFlushTheKeyboard) {
     const char* flags;
   };
   const Case kCases[] = {
-      {"ToggleFrameOption saves the cursor itself", ToggleFrameOption, 20, "0000"},
-      {"ToggleNoiseOption goes back to the saved cursor", ToggleNoiseOption, 22, "1000"},
+      {"ToggleFrameOption leaves the cursor alone", ToggleFrame, 20, "0000"},
+      {"ToggleNoiseOption leaves the cursor alone", ToggleNoise, 22, "1000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     OptionsWorld world;
-    SaveCursor(world.game);
     world.face.TypeAll({OrdinaryKey('a'), OrdinaryKey('b')});
     const Page before = world.Screen().PageAt(0);
 
@@ -239,7 +253,7 @@ TEST(SwitchFrameOption, InvertsTheFlagOfTheCurrentQuarter) {
     OptionsWorld world(c.option_before, kOptionOn, c.second);
     world.SetFlags(c.flags_before);
 
-    SwitchFrameOption(world.game);
+    SwitchFrameOption(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
     EXPECT_EQ(world.game.FrameOption, ~c.option_before);
     EXPECT_EQ(world.Flags(), c.flags_after);
@@ -295,7 +309,7 @@ TEST(ChangeFrameColours, RedrawsTheWholeFrameAndLeavesTheFlashingOff) {
     world.face.TypeAll({OrdinaryKey('a'), ExtendedKey(Scan::F6)});
     world.face.ClearSounds();
 
-    ChangeFrameColours(world.game);
+    ChangeFrameColours(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
     EXPECT_EQ(world.game.FrameOption, kOptionOff);
     EXPECT_EQ(world.Label(20), "OFF 12/0");
@@ -340,7 +354,7 @@ TEST(ChangeFrameColours, KeptColoursOfAPlayAgainKeepWallAndBorderOnce) {
   world.game.WallColour = 5;
   world.game.BorderColour = 9;
 
-  ChangeFrameColours(world.game);
+  ChangeFrameColours(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
   EXPECT_EQ(world.game.KeepFrameColours, 0);
   EXPECT_EQ(world.game.WallColour, 5);

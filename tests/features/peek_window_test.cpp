@@ -14,47 +14,17 @@
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/mid_game.h"
 
 namespace talvorin::testing {
 namespace {
 
-constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{9, 19};
+constexpr CellPlace kParked{9, 19};
 
-// A game of "TALVOR" in mid-play: the peek page holds its empty grid, the
-// play page its scrambled board with the blank top left and the cursor
-// beside it, and the clock has counted to 00:07.
-struct PeekWorld : GameWorld {
-  PeekWorld() : GameWorld(kTenOClock) {
-    console.SetTextMode(40);
-    console.SelectPages(7, 0);
-    console.ClearPage();
-    DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
-    console.SelectPages(0, 0);
-    DrawPlayScreen(game);
-    DrawKeyLegend(game);
-    console.SetColour(2, 0);
-    const char board[] = "\xDBOLVAT";
-    const int rows[] = {9, 9, 9, 11, 11, 11};
-    const int columns[] = {18, 20, 22, 18, 20, 22};
-    for (int k = 0; k < 6; ++k) {
-      console.MoveCursor(rows[k], columns[k]);
-      console.WriteText(std::string(1, board[k]));
-    }
-    game.AnswerWord = "TALVOR";
-    game.SolvedBoard = "TALVO\xDB";
-    game.PeekLetters = "TALVO";
-    UpdateClock(game);
-    // Seven seconds on, half a second into the second again after the
-    // tones of the first update's frame flash.
-    face.Advance(kTenOClock + 7 - face.Now());
-    UpdateClock(game);
-    console.SetColour(2, 0);
-    console.MoveCursor(kParked.row, kParked.column);
-    face.ClearSounds();
-  }
+// The mid-game world with the blank top left and the cursor beside it.
+struct PeekWorld : MidGameWorld {
+  PeekWorld() : MidGameWorld("\xDBOLVAT", kParked) {}
 
-  const ScreenModel& Screen() const { return console.Screen(); }
   // The two board rows of the peek page, grid lines included.
   std::string PeekTop() const { return CellsText(Screen(), 7, 9, 17, 23); }
   std::string PeekBottom() const { return CellsText(Screen(), 7, 11, 17, 23); }
@@ -162,14 +132,16 @@ TEST(PeekWindow, KeysInsideTheWindow) {
     world.face.Type(done < kSteps.size() ? kSteps[done].key : ExtendedKey(Scan::F2));
   };
 
-  ASSERT_NO_THROW(OpenPeekWindow(world.game));
+  KeyText closed_by;
+  ASSERT_NO_THROW(closed_by = OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock,
+                                             world.console));
   EXPECT_EQ(done, kSteps.size());
   EXPECT_EQ(world.Screen().VisiblePage(), 0);
   EXPECT_EQ(world.CountField(), "  25");
   EXPECT_EQ(SoundsHeard(world.face), std::vector<std::string>{});
   EXPECT_EQ(world.game.MoveCount, 25);
   EXPECT_EQ(world.game.PeekCount, 7);
-  EXPECT_EQ(world.game.CurrentKey, ExtendedKey(Scan::F2));
+  EXPECT_EQ(closed_by, ExtendedKey(Scan::F2)) << "the key loop's last key";
 }
 
 TEST(PeekWindow, F2GoesBackToThePlayPageWithTheCountBroughtUpToDate) {
@@ -190,7 +162,7 @@ TEST(PeekWindow, F2GoesBackToThePlayPageWithTheCountBroughtUpToDate) {
     const Page before = world.Screen().PageAt(0);
     world.TypeApart(c.keys);
 
-    OpenPeekWindow(world.game);
+    OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
 
     const ScreenModel& screen = world.Screen();
     EXPECT_EQ(screen.ActivePage(), 0);
@@ -224,7 +196,7 @@ TEST(PeekWindow, EachOpeningShowsTheNextLetterUntilAllFiveShow) {
   for (int opening = 1; opening <= 5; ++opening) {
     SCOPED_TRACE("opening " + std::to_string(opening));
     world.TypeApart({ExtendedKey(Scan::F2)});
-    OpenPeekWindow(world.game);
+    OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
     EXPECT_EQ(world.game.PeekCount, opening);
     EXPECT_EQ(world.game.MoveCount, 5 * opening);
     EXPECT_EQ(world.PeekTop(), kTops[opening - 1]);
@@ -236,7 +208,7 @@ TEST(PeekWindow, EachOpeningShowsTheNextLetterUntilAllFiveShow) {
   // writes nothing.
   const Page peek_page = world.Screen().PageAt(7);
   world.TypeApart({ExtendedKey(Scan::F2)});
-  OpenPeekWindow(world.game);
+  OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
   EXPECT_EQ(world.game.PeekCount, 6);
   EXPECT_EQ(world.game.MoveCount, 30);
   EXPECT_EQ(world.CountField(), "  30");
@@ -249,7 +221,9 @@ TEST(PeekWindow, KeysTypedAheadInsideTheWindowAreDropped) {
   world.face.TypeAll({ExtendedKey(Scan::F1), ExtendedKey(Scan::F1), ExtendedKey(Scan::F2)});
   // The second F1 and the F2 go with the flush after the first F1, so the
   // window is still open when the script runs out.
-  EXPECT_THROW(OpenPeekWindow(world.game), ScriptEnded);
+  EXPECT_THROW(
+      OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console),
+      ScriptEnded);
   EXPECT_EQ(world.Screen().VisiblePage(), 7);
   EXPECT_EQ(world.game.PeekCount, 2);
   EXPECT_EQ(world.game.MoveCount, 10);
@@ -273,13 +247,13 @@ TEST(PeekWindow, TheTimeInTheWindowIsNotCounted) {
       world.face.Wait(c.waits[i]);
       world.face.Type(ExtendedKey(i + 1 < c.waits.size() ? Scan::F1 : Scan::F2));
     }
-    OpenPeekWindow(world.game);
+    OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:07") << "the clock stood still";
 
-    UpdateClock(world.game);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:07");
     world.face.Advance(1);
-    UpdateClock(world.game);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:08");
   }
 }
@@ -301,7 +275,7 @@ TEST(ShowNextLetter, WritesOnlyLettersOneToFive) {
     world.game.PeekCount = c.peek_count;
     world.game.MoveCount = 3;
 
-    ShowNextLetter(world.game);
+    ShowNextLetter(world.game.round, world.game.puzzle, world.game.console);
 
     EXPECT_EQ(world.game.MoveCount, 8);
     EXPECT_EQ(world.Screen().Foreground(), 2);

@@ -74,9 +74,9 @@ struct StartingPage : ::testing::Test {
     world.game.SpeedRecord = "59:59";
     world.game.FrameOption = kOptionOn;
     world.game.NoiseOption = kOptionOff;
-    DrawPlayScreen(world.game);
+    DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
     world.console.SetColour(2, 0);
-    DrawKeyLegend(world.game);
+    DrawKeyLegend(world.game.options, world.game.console);
   }
   PlayPageWorld world;
 };
@@ -168,7 +168,7 @@ TEST_F(StartingPage, LegendHasItsColours) {
 
 TEST(PlayScreen, DrawsTheBoardInPlaceAndLeavesYellowOnBlackAfterTheLastBox) {
   PlayPageWorld world;
-  DrawPlayScreen(world.game);
+  DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
   EXPECT_EQ(CellsText(world.Screen(), 0, 8, 17, 23), "╔═╦═╦═╗");
   EXPECT_EQ(world.Screen().Foreground(), 14);
   EXPECT_EQ(world.Screen().Background(), 0);
@@ -183,8 +183,8 @@ TEST(PlayScreen, NoWriteScrollsThePage) {
   world.console.WriteText("top row");
   world.console.MoveCursor(23, 1);
   world.console.WriteText("row 23");
-  DrawPlayScreen(world.game);
-  DrawKeyLegend(world.game);
+  DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
+  DrawKeyLegend(world.game.options, world.game.console);
   EXPECT_EQ(CellsText(world.Screen(), 0, 1, 1, 7), "top row");
   EXPECT_EQ(CellsText(world.Screen(), 0, 23, 1, 6), "row 23");
   EXPECT_EQ(CellsText(world.Screen(), 0, 25, 1, 13), "      RECORDS");
@@ -207,7 +207,7 @@ TEST(PlayScreen, ShowsTheMovesRecordRightAlignedInFiveColumns) {
     SCOPED_TRACE(c.name);
     PlayPageWorld world;
     world.game.MoveRecord = c.record;
-    DrawPlayScreen(world.game);
+    DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 11, 2, 9), c.row_11);
     EXPECT_EQ(ColourAt(world.Screen(), 0, 11, 7), "14/0");
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 1, 9), " ╚═════╝ ");
@@ -217,13 +217,13 @@ TEST(PlayScreen, ShowsTheMovesRecordRightAlignedInFiveColumns) {
 TEST(PlayScreen, ShowsTheSpeedRecordAsItStands) {
   PlayPageWorld world;
   world.game.SpeedRecord = "07:42";
-  DrawPlayScreen(world.game);
+  DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
   EXPECT_EQ(CellsText(world.Screen(), 0, 16, 2, 8), "║07:42║");
 
   // An empty file gave five zero bytes: they are written as they are.
   PlayPageWorld empty;
   empty.game.SpeedRecord = std::string(5, '\0');
-  DrawPlayScreen(empty.game);
+  DrawPlayScreen(empty.game.frame, empty.game.options, empty.game.records, empty.game.console);
   for (int column = 3; column <= 7; ++column) {
     SCOPED_TRACE("column " + std::to_string(column));
     EXPECT_EQ(empty.Screen().ReadCell(16, column), 0);
@@ -252,7 +252,7 @@ TEST(KeyLegend, LabelsLandInTheLastThreeColumns) {
     PlayPageWorld world;
     world.game.FrameOption = c.frame_option;
     world.game.NoiseOption = c.noise_option;
-    DrawKeyLegend(world.game);
+    DrawKeyLegend(world.game.options, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 20, 27, 40), std::string(" F4  FRAME ") + c.frame_label);
     EXPECT_EQ(ColourOfCells(world.Screen(), 0, 20, 38, 40), Colour(c.frame_colour));
     EXPECT_EQ(CellsText(world.Screen(), 0, 22, 27, 40), std::string(" F5  NOISE ") + c.noise_label);
@@ -275,7 +275,7 @@ TEST(KeyLegend, PutsTheCursorBackAndLeavesGreenOnBlack) {
     PlayPageWorld world;
     world.console.SetColour(7, 3);
     world.console.MoveCursor(c.row, c.column);
-    DrawKeyLegend(world.game);
+    DrawKeyLegend(world.game.options, world.game.console);
     EXPECT_EQ(world.Screen().CursorRow(), c.row);
     EXPECT_EQ(world.Screen().CursorColumn(), c.column);
     EXPECT_EQ(world.Screen().Foreground(), 2);
@@ -319,8 +319,11 @@ TEST(Frame, DrawsGridWallAndBorderInTheirOwnColours) {
   const int grid = oracle.Next(now);
   const int wall = oracle.Next(now);
   const int border = oracle.Next(now);
+  // Where the cursor marks a blank in the bottom-right cell.
+  world.console.MoveCursor(11, 23);
 
-  DrawFrame(world.game, FrameColour::KeepOrNew(), GridOnly::No);
+  DrawFrame(world.game.frame, world.game.options, world.game.console, FrameColour::KeepOrNew(),
+            GridOnly::No);
 
   const std::vector<std::string> kFrame = {
       "■■■■■■■■■■■", "■█████████■", "■█╔═╦═╦═╗█■", "■█║ ║ ║ ║█■", "■█╠═╬═╬═╣█■",
@@ -338,10 +341,11 @@ TEST(Frame, DrawsGridWallAndBorderInTheirOwnColours) {
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(grid), "grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border");
-  // The last write was the border's right side on row 14.
+  // The last write was the border's; every line was written at its place,
+  // so the cursor stayed beside the blank.
   EXPECT_EQ(world.Screen().Foreground(), border);
-  EXPECT_EQ(world.Screen().CursorRow(), 15);
-  EXPECT_EQ(world.Screen().CursorColumn(), 1);
+  EXPECT_EQ(world.Screen().CursorRow(), 11);
+  EXPECT_EQ(world.Screen().CursorColumn(), 23);
 }
 
 TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
@@ -349,8 +353,10 @@ TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
   world.console.SelectPages(7, 0);
   PickOracle oracle;
   const int grid = oracle.Next(world.console.Seconds());
+  world.console.MoveCursor(11, 23);
 
-  DrawFrame(world.game, FrameColour::KeepOrNew(), GridOnly::Yes);
+  DrawFrame(world.game.frame, world.game.options, world.game.console, FrameColour::KeepOrNew(),
+            GridOnly::Yes);
 
   const std::vector<std::string> kGrid = {
       "", "", "╔═╦═╦═╗", "║ ║ ║ ║", "╠═╬═╬═╣", "║ ║ ║ ║", "╚═╩═╩═╝", "", "",
@@ -367,8 +373,8 @@ TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
   EXPECT_EQ(world.game.WallColour, 0);
   EXPECT_EQ(world.game.BorderColour, 0);
   EXPECT_EQ(RowText(world.Screen(), 0, 8), std::string(40, ' '));
-  EXPECT_EQ(world.Screen().CursorRow(), 13);
-  EXPECT_EQ(world.Screen().CursorColumn(), 1);
+  EXPECT_EQ(world.Screen().CursorRow(), 11);
+  EXPECT_EQ(world.Screen().CursorColumn(), 23);
 }
 
 TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {
@@ -417,7 +423,7 @@ TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {
     const int wall = c.wall == NotDrawn ? kWall : expected(c.wall, kWall);
     const int border = c.border == NotDrawn ? kBorder : expected(c.border, kBorder);
 
-    DrawFrame(game, c.grid_colour, c.grid_only);
+    DrawFrame(game.frame, game.options, game.console, c.grid_colour, c.grid_only);
 
     EXPECT_EQ(game.GridColour, grid);
     EXPECT_EQ(game.WallColour, wall);
@@ -446,10 +452,10 @@ TEST(Frame, PlayingAgainWithFlashingOffKeepsEveryPartOnBothPages) {
   game.FrameOption = kOptionOff;
 
   world.console.SelectPages(7, 0);
-  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
+  DrawFrame(game.frame, game.options, game.console, FrameColour::KeepOrNew(), GridOnly::Yes);
   EXPECT_EQ(game.KeepFrameColours, 1);
   world.console.SelectPages(0, 0);
-  DrawPlayScreen(game);
+  DrawPlayScreen(game.frame, game.options, game.records, game.console);
 
   ExpectPartColour(world.Screen(), 7, Part::Grid, "8/0", "peek page grid");
   ExpectPartColour(world.Screen(), 0, Part::Grid, "8/0", "play page grid");
@@ -475,9 +481,9 @@ TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   const int wall = oracle.Next(now);
   const int border = oracle.Next(now);
   world.console.SelectPages(7, 0);
-  DrawFrame(game, FrameColour::KeepOrNew(), GridOnly::Yes);
+  DrawFrame(game.frame, game.options, game.console, FrameColour::KeepOrNew(), GridOnly::Yes);
   world.console.SelectPages(0, 0);
-  DrawPlayScreen(game);
+  DrawPlayScreen(game.frame, game.options, game.records, game.console);
   ExpectPartColour(world.Screen(), 7, Part::Grid, Colour(peek_grid), "peek page grid");
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(grid), "grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall");
@@ -489,7 +495,7 @@ TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   now = world.console.Seconds();
   const int second_grid = oracle.Next(now);
   game.FrameOption = kOptionOff;
-  DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
+  DrawFrame(game.frame, game.options, game.console, FrameColour::NewColour(), GridOnly::No);
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(second_grid), "grid after F6");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall after F6");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border after F6");
@@ -501,7 +507,7 @@ TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   const int third_grid = oracle.Next(now);
   const int third_wall = oracle.Next(now);
   const int third_border = oracle.Next(now);
-  DrawFrame(game, FrameColour::NewColour(), GridOnly::No);
+  DrawFrame(game.frame, game.options, game.console, FrameColour::NewColour(), GridOnly::No);
   EXPECT_EQ(game.GridColour, third_grid);
   EXPECT_EQ(game.WallColour, third_wall);
   EXPECT_EQ(game.BorderColour, third_border);
@@ -513,7 +519,8 @@ TEST(Frame, ColourPicksCoverOneToFifteenAndNeverBlack) {
   std::set<int> seen;
   for (int draw = 0; draw < 400; ++draw) {
     world.face.Advance(0.37);
-    DrawFrame(world.game, FrameColour::NewColour(), GridOnly::No);
+    DrawFrame(world.game.frame, world.game.options, world.game.console, FrameColour::NewColour(),
+              GridOnly::No);
     for (int colour : {world.game.GridColour, world.game.WallColour, world.game.BorderColour}) {
       ASSERT_GE(colour, 1) << "draw " << draw;
       ASSERT_LE(colour, 15) << "draw " << draw;
@@ -551,7 +558,7 @@ TEST(Frame, RedrawsNeverTouchTheBoardCells) {
         world.console.WriteText(letters.substr(static_cast<std::size_t>(k++), 1));
       }
     }
-    DrawFrame(world.game, c.grid_colour, c.grid_only);
+    DrawFrame(world.game.frame, world.game.options, world.game.console, c.grid_colour, c.grid_only);
     EXPECT_EQ(CellsText(world.Screen(), 0, 9, 18, 22), "P║L║A");
     EXPECT_EQ(CellsText(world.Screen(), 0, 11, 18, 22), "█║N║E");
     for (int row : kRowsOfCells) {

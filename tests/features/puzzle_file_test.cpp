@@ -49,7 +49,7 @@ std::string PuzzleFileOf(int count) {
 std::unique_ptr<GameWorld> WorldWith(const std::string& contents, double start_seconds = 36000) {
   auto world = std::make_unique<GameWorld>(start_seconds);
   world->folder.WriteFile(kPuzzleFileName, contents);
-  OpenPuzzleFile(world->game);
+  OpenPuzzleFile(world->game.puzzle_cycle, world->game.console);
   return world;
 }
 
@@ -57,7 +57,7 @@ std::unique_ptr<GameWorld> WorldWith(const std::string& contents, double start_s
 // Some time passes before the next game.
 int NextGame(GameWorld& world, double seconds_until_next = 95.3) {
   world.console.Randomize(world.console.Seconds());
-  ChoosePuzzle(world.game);
+  ChoosePuzzle(world.game.puzzle_cycle, world.game.puzzle, world.game.console);
   world.face.Advance(seconds_until_next);
   return world.game.PuzzleNumber;
 }
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenPuzzleFileTest, MissingFileIsCreatedWithTheBuiltInPuzzles) {
   GameWorld world;
   ASSERT_FALSE(world.folder.Exists(kPuzzleFileName));
-  OpenPuzzleFile(world.game);
+  OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
   std::string_view builtin = BuiltinPuzzles();
   EXPECT_EQ(world.folder.ReadFile(kPuzzleFileName), builtin);
   EXPECT_EQ(builtin.size() % kPuzzleRecordLength, 0u);
@@ -141,7 +141,7 @@ TEST_P(NoPuzzlesTest, FileWithoutAPuzzleEndsStartUpNamingTheFile) {
   GameWorld world;
   world.folder.WriteFile(kPuzzleFileName, GetParam().contents);
   try {
-    OpenPuzzleFile(world.game);
+    OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
     ADD_FAILURE() << "opened a file without puzzles";
   } catch (const NoPuzzles& failure) {
     EXPECT_EQ(std::string(failure.what()), "qelvtar.rnd holds no puzzles");
@@ -306,7 +306,7 @@ TEST(OpenPuzzleFileTest, TheFileIsHeldOpenForReadingOnly) {
     SCOPED_TRACE(missing ? "created from the built-in set" : "already there");
     GameWorld world;
     if (!missing) world.folder.WriteFile(kPuzzleFileName, PuzzleFileOf(3));
-    OpenPuzzleFile(world.game);
+    OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
     EXPECT_EQ(AccessModesOn(world.folder.Path() / kPuzzleFileName), std::vector<int>({O_RDONLY}));
     EXPECT_EQ(world.game.PuzzleFileLength,
               static_cast<std::int32_t>(world.folder.ReadFile(kPuzzleFileName).size()));
@@ -338,8 +338,8 @@ TEST(OpenPuzzleFileTest, AFileThePlayerMayNotWriteIsPlayed) {
     }
     if (access(path.c_str(), W_OK) == 0) _exit(kStillWritable);
     try {
-      LoadRecords(world.game);
-      OpenPuzzleFile(world.game);
+      LoadRecords(world.game.records, world.game.console);
+      OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
       _exit(world.game.PuzzleCount == 2 ? kPlayed : 4);
     } catch (const FileFailure&) {
       _exit(kFailed);
@@ -373,7 +373,7 @@ TEST(OpenPuzzleFileTest, ALinkToAMissingFileIsRefusedAndNothingIsCreated) {
       fs::create_symlink("target", world.folder.Path() / "second-link");
     }
     try {
-      OpenPuzzleFile(world.game);
+      OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
       ADD_FAILURE() << "opened a link to nothing";
     } catch (const NoPuzzles& failure) {
       EXPECT_EQ(std::string(failure.what()), "qelvtar.rnd is a link to a missing file");
@@ -389,7 +389,7 @@ TEST(OpenPuzzleFileTest, ALinkToAPuzzleFileElsewhereIsPlayed) {
   TemporaryFolder elsewhere;
   elsewhere.WriteFile("shared.rnd", PuzzleFileOf(4));
   fs::create_symlink(elsewhere.Path() / "shared.rnd", world.folder.Path() / kPuzzleFileName);
-  OpenPuzzleFile(world.game);
+  OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
   EXPECT_EQ(world.game.PuzzleCount, 4);
   EXPECT_EQ(elsewhere.ReadFile("shared.rnd"), PuzzleFileOf(4));
 }

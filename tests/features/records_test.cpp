@@ -14,8 +14,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "features/disk_prompt/error_trap.h"
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
@@ -30,7 +32,7 @@ TEST(LoadRecords, MissingFilesAreCreatedEmptyAndGiveNoRecords) {
   world.game.SpeedRecord = "12:34";
   world.game.MoveRecord = 77;
 
-  LoadRecords(world.game);
+  LoadRecords(world.game.records, world.game.console);
 
   EXPECT_EQ(world.game.SpeedRecord, std::string(5, '\0'));
   EXPECT_EQ(world.game.MoveRecord, 0);
@@ -67,7 +69,7 @@ TEST(LoadRecords, TakesWhateverTheFilesHold) {
     if (c.speed_file) world.folder.WriteFile("qelvtar.spd", *c.speed_file);
     if (c.moves_file) world.folder.WriteFile("qelvtar.mov", *c.moves_file);
 
-    LoadRecords(world.game);
+    LoadRecords(world.game.records, world.game.console);
 
     EXPECT_EQ(world.game.SpeedRecord, c.speed_record);
     EXPECT_EQ(world.game.MoveRecord, c.move_record);
@@ -81,7 +83,7 @@ TEST(LoadRecords, LeavesBothFilesOpenWithTheirRecordLengths) {
   GameWorld world;
   world.folder.WriteFile("qelvtar.spd", "10:00");
   world.folder.WriteFile("qelvtar.mov", "\x0C\x00 "s);
-  LoadRecords(world.game);
+  LoadRecords(world.game.records, world.game.console);
 
   TextConsole& console = world.console;
   EXPECT_EQ(console.FileLength(world.game.SpeedRecordFile), 5);
@@ -97,7 +99,7 @@ struct RecordsWorld : GameWorld {
   RecordsWorld(const std::string& speed_file, const std::string& moves_file) {
     folder.WriteFile("qelvtar.spd", speed_file);
     folder.WriteFile("qelvtar.mov", moves_file);
-    LoadRecords(game);
+    LoadRecords(game.records, game.console);
   }
   std::string SpeedFile() const { return folder.ReadFile("qelvtar.spd"); }
   std::string MovesFile() const { return folder.ReadFile("qelvtar.mov"); }
@@ -106,7 +108,7 @@ struct RecordsWorld : GameWorld {
     GameWorld next_run;
     next_run.folder.WriteFile("qelvtar.spd", SpeedFile());
     next_run.folder.WriteFile("qelvtar.mov", MovesFile());
-    LoadRecords(next_run.game);
+    LoadRecords(next_run.game.records, next_run.game.console);
     EXPECT_EQ(game.SpeedRecord, next_run.game.SpeedRecord);
     EXPECT_EQ(game.MoveRecord, next_run.game.MoveRecord);
   }
@@ -140,8 +142,8 @@ TEST(RecordTests, AreStrictAndCompareTimesAsUnsignedBytes) {
     world.game.MoveCount = c.move_count;
     world.game.SpeedRecord = c.speed_record;
     world.game.TimeText = c.time_text;
-    EXPECT_EQ(MoveRecordBeaten(world.game), c.moves_beaten);
-    EXPECT_EQ(SpeedRecordBeaten(world.game), c.speed_beaten);
+    EXPECT_EQ(MoveRecordBeaten(world.game.records, world.game.round), c.moves_beaten);
+    EXPECT_EQ(SpeedRecordBeaten(world.game.records, world.game.clock), c.speed_beaten);
   }
 }
 
@@ -181,7 +183,7 @@ TEST(SaveRecords, RewritesOnlyTheRecordsBeaten) {
     const ScreenModel& screen = world.console.Screen();
     const std::uint64_t screen_before = screen.Revision();
 
-    SaveRecords(world.game);
+    SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
 
     EXPECT_EQ(world.SpeedFile(), c.speed_after);
     EXPECT_EQ(world.MovesFile(), c.moves_after);
@@ -229,7 +231,7 @@ TEST(SaveRecords, ComparesWithWhatTheFilesHoldNow) {
       world.folder.WriteFile("qelvtar.spd", c.speed_meanwhile);
       world.folder.WriteFile("qelvtar.mov", c.moves_meanwhile);
 
-      SaveRecords(world.game);
+      SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
 
       EXPECT_EQ(world.SpeedFile(), c.speed_after) << "loaded " << speed_loaded;
       EXPECT_EQ(world.MovesFile(), c.moves_after) << "loaded " << speed_loaded;
@@ -261,7 +263,7 @@ TEST(ReloadRecords, TakesWhatTheFilesHoldNowAndWritesNothing) {
     world.folder.WriteFile("qelvtar.spd", c.speed_meanwhile);
     world.folder.WriteFile("qelvtar.mov", c.moves_meanwhile);
 
-    ReloadRecords(world.game);
+    ReloadRecords(world.game.records, world.game.console);
 
     EXPECT_EQ(world.game.SpeedRecord, c.speed_record);
     EXPECT_EQ(world.game.MoveRecord, c.move_record);
@@ -271,6 +273,18 @@ TEST(ReloadRecords, TakesWhatTheFilesHoldNowAndWritesNothing) {
     EXPECT_TRUE(OthersCanLock(world, "qelvtar.spd")) << "a lock was kept";
     EXPECT_TRUE(OthersCanLock(world, "qelvtar.mov")) << "a lock was kept";
   }
+}
+
+// The record routines on the whole game, for tables of them: each takes
+// the parts it works on.
+void Reload(Game& game) {
+  ReloadRecords(game.records, game.console);
+}
+void Save(Game& game) {
+  SaveRecords(game.records, game.round, game.clock, game.console);
+}
+void Reset(Game& game) {
+  ResetRecords(game.records, game.clock, game.console);
 }
 
 // A failing step calls the trap in the middle of it, which shows whether
@@ -283,12 +297,12 @@ TEST(RecordLocks, EveryReadAndWriteHappensUnderItsFilesLock) {
     int after;  // steps of that kind that go through first
     const char* locked;
   } const kCases[] = {
-      {"reloading reads the speed file", ReloadRecords, FileOperation::Read, 0, "qelvtar.spd"},
-      {"reloading reads the moves file", ReloadRecords, FileOperation::Read, 1, "qelvtar.mov"},
-      {"saving reads the moves file", SaveRecords, FileOperation::Read, 0, "qelvtar.mov"},
-      {"saving reads the speed file", SaveRecords, FileOperation::Read, 1, "qelvtar.spd"},
-      {"saving writes the moves file", SaveRecords, FileOperation::Write, 0, "qelvtar.mov"},
-      {"saving writes the speed file", SaveRecords, FileOperation::Write, 1, "qelvtar.spd"},
+      {"reloading reads the speed file", Reload, FileOperation::Read, 0, "qelvtar.spd"},
+      {"reloading reads the moves file", Reload, FileOperation::Read, 1, "qelvtar.mov"},
+      {"saving reads the moves file", Save, FileOperation::Read, 0, "qelvtar.mov"},
+      {"saving reads the speed file", Save, FileOperation::Read, 1, "qelvtar.spd"},
+      {"saving writes the moves file", Save, FileOperation::Write, 0, "qelvtar.mov"},
+      {"saving writes the speed file", Save, FileOperation::Write, 1, "qelvtar.spd"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -321,7 +335,7 @@ TEST(RecordLocks, ALockThatCannotBeHadGoesToTheTrapAndIsRetried) {
   world.files.ArmErrorTrap([&](int code) { codes.push_back(code); });
   world.files.InjectFailure(FileOperation::Lock, ENOLCK, 2);
 
-  SaveRecords(world.game);
+  SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
 
   EXPECT_EQ(codes, std::vector<int>({kNotReady, kNotReady}));
   EXPECT_EQ(world.SpeedFile(), "00:30");
@@ -338,8 +352,8 @@ TEST(RecordWrites, ComeInTheirOrderAndFailuresReachTheCaller) {
     void (*routine)(Game&);
     const char* failing_file;
   } const kCases[] = {
-      {"a solved game writes the moves file first", SaveRecords, "qelvtar.mov"},
-      {"F10 writes the speed file first", ResetRecords, "qelvtar.spd"},
+      {"a solved game writes the moves file first", Save, "qelvtar.mov"},
+      {"F10 writes the speed file first", Reset, "qelvtar.spd"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -365,7 +379,7 @@ TEST(RecordWrites, ComeInTheirOrderAndFailuresReachTheCaller) {
 // box, the clock at 01:23 and the cursor beside the blank in the middle of
 // the top row.
 struct ResetWorld : RecordsWorld {
-  static constexpr CursorPosition kParked{9, 21};
+  static constexpr CellPlace kParked{9, 21};
   static constexpr int kClockSeconds = 23;
 
   explicit ResetWorld(const std::string& speed_file = "01:07",
@@ -373,13 +387,13 @@ struct ResetWorld : RecordsWorld {
       : RecordsWorld(speed_file, moves_file) {
     console.SetTextMode(40);
     console.SelectPages(0, 0);
-    DrawPlayScreen(game);
+    DrawPlayScreen(game.frame, game.options, game.records, game.console);
     game.FrameOption = kOptionOff;
     game.ClockRunning = 1;
     game.ClockMinutes = 1;
     game.ClockSeconds = kClockSeconds;
     game.StartTime = static_cast<float>(static_cast<int>(console.Seconds()) - kClockSeconds);
-    UpdateClock(game);
+    UpdateClock(game.clock, game.options, game.frame, game.console);
     console.SetColour(2, 0);
     console.ShowCursor(false);
     console.MoveCursor(kParked.row, kParked.column);
@@ -406,7 +420,7 @@ TEST(ResetRecords, StoresTheResetValuesWhateverTheFilesHeld) {
     SCOPED_TRACE(c.name);
     ResetWorld world(c.speed_file, c.moves_file);
 
-    ResetRecords(world.game);
+    ResetRecords(world.game.records, world.game.clock, world.game.console);
 
     EXPECT_EQ(world.SpeedFile(), c.speed_after);
     EXPECT_EQ(world.MovesFile(), c.moves_after);
@@ -420,8 +434,14 @@ TEST(ResetRecords, RewritesTheRecordsBoxAndPutsTheCursorBack) {
   const ScreenModel before = world.Screen();
   ASSERT_EQ(CellsText(world.Screen(), 0, 11, 3, 7), "   42");
   ASSERT_EQ(CellsText(world.Screen(), 0, 16, 3, 7), "01:07");
+  // Where the cursor stands each time the player is shown the page: at the
+  // tone before and at the tone after.
+  std::vector<std::pair<int, int>> shown_at;
+  world.face.on_show = [&](const ScreenModel& screen) {
+    shown_at.emplace_back(screen.CursorRow(), screen.CursorColumn());
+  };
 
-  ResetRecords(world.game);
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
 
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(CellsText(screen, 0, 11, 3, 7), "  999");
@@ -439,23 +459,54 @@ TEST(ResetRecords, RewritesTheRecordsBoxAndPutsTheCursorBack) {
   }
   EXPECT_EQ(screen.CursorRow(), ResetWorld::kParked.row);
   EXPECT_EQ(screen.CursorColumn(), ResetWorld::kParked.column);
-  EXPECT_EQ(world.game.SavedCursor.row, ResetWorld::kParked.row);
-  EXPECT_EQ(world.game.SavedCursor.column, ResetWorld::kParked.column);
+  const std::pair<int, int> parked{ResetWorld::kParked.row, ResetWorld::kParked.column};
+  EXPECT_EQ(shown_at, (std::vector<std::pair<int, int>>{parked, parked}));
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.Foreground(), 2);
   EXPECT_EQ(screen.Background(), 0);
+}
+
+TEST(ResetRecords, ADiskNotReadyUnderTheWritesLeavesTheBlanksMarkWhereItWas) {
+  ResetWorld world;
+  ArmErrorTrap(world.game.console);
+  world.files.InjectFailure(FileOperation::Write, ENOSPC, 1);
+  // The trap's prompt waits for Return, which is typed once it shows.
+  std::optional<std::pair<int, int>> prompt_cursor;
+  world.face.when_script_ends = [&] {
+    if (prompt_cursor) return;
+    prompt_cursor.emplace(world.Screen().CursorRow(), world.Screen().CursorColumn());
+    world.face.Type(OrdinaryKey(Key::Return));
+  };
+  std::pair<int, int> cursor_at_last_tone;
+  world.face.on_show = [&](const ScreenModel& screen) {
+    cursor_at_last_tone = {screen.CursorRow(), screen.CursorColumn()};
+  };
+
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
+
+  const std::pair<int, int> parked{ResetWorld::kParked.row, ResetWorld::kParked.column};
+  ASSERT_TRUE(prompt_cursor.has_value()) << "the prompt never showed";
+  EXPECT_NE(*prompt_cursor, parked) << "the prompt is written with the cursor";
+  EXPECT_EQ(cursor_at_last_tone, parked);
+  EXPECT_EQ(world.Screen().CursorRow(), ResetWorld::kParked.row);
+  EXPECT_EQ(world.Screen().CursorColumn(), ResetWorld::kParked.column);
+  EXPECT_FALSE(world.Screen().CursorVisible());
+  EXPECT_EQ(world.SpeedFile(), "59:59");
+  EXPECT_EQ(world.MovesFile(), "\xE7\x03 "s);
+  EXPECT_EQ(SoundsHeard(world.face),
+            (std::vector<std::string>{"tone 5000/3", "tone 1500/15", "tone 5000/3"}));
 }
 
 TEST(ResetRecords, EveryPressSoundsTwoTonesAndStoresTheSameBytes) {
   const SoundRecord kTone{5000, 3, false, 0};
   ResetWorld world;
 
-  ResetRecords(world.game);
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
   const std::string speed_once = world.SpeedFile();
   const std::string moves_once = world.MovesFile();
   EXPECT_EQ(world.face.Sounds(), (std::vector<SoundRecord>{kTone, kTone}));
 
-  ResetRecords(world.game);
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
   EXPECT_EQ(world.SpeedFile(), speed_once);
   EXPECT_EQ(world.MovesFile(), moves_once);
   EXPECT_EQ(world.face.Sounds(), (std::vector<SoundRecord>{kTone, kTone, kTone, kTone}));
@@ -474,11 +525,11 @@ TEST(ResetRecords, TheTimeSpentIsNotCountedOnTheClock) {
   };
   const int whole_seconds_at_resume = static_cast<int>(world.face.Now() + 6.5 + 3 / 18.2);
 
-  ResetRecords(world.game);
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
 
   EXPECT_EQ(world.game.StartTime,
             static_cast<float>(whole_seconds_at_resume - ResetWorld::kClockSeconds));
-  UpdateClock(world.game);
+  UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
   EXPECT_EQ(world.game.ClockSeconds, ResetWorld::kClockSeconds);
   EXPECT_EQ(world.game.ClockMinutes, 1);
   EXPECT_EQ(world.game.TimeText, "01:23");
@@ -489,12 +540,12 @@ TEST(ResetRecords, TheNextSolvedGameOfAFirstRunSetsBothRecords) {
   ResetWorld world("", "");
   world.game.MoveCount = 30;
   world.game.TimeText = "02:00";
-  SaveRecords(world.game);
+  SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
   ASSERT_EQ(world.SpeedFile(), "");
   ASSERT_EQ(world.MovesFile(), "");
 
-  ResetRecords(world.game);
-  SaveRecords(world.game);
+  ResetRecords(world.game.records, world.game.clock, world.game.console);
+  SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
 
   EXPECT_EQ(world.SpeedFile(), "02:00");
   EXPECT_EQ(world.MovesFile(), "\x1E\x00 "s);

@@ -55,7 +55,7 @@ ScrambleRun Scramble(const std::string& solved, double start_seconds) {
       drawing.cells += static_cast<char>(screen.ReadCell(row, column));
     drawings.push_back(drawing);
   };
-  ScrambleBoard(world.game);
+  ScrambleBoard(world.game.puzzle, world.game.round, world.game.console);
   ScrambleRun run;
   // An attempt starts again in green after the black drawings of the last.
   for (const Drawing& drawing : drawings) {

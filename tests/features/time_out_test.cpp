@@ -1,5 +1,5 @@
 // The F9 time-out on a play page: the clock blinking while the game waits,
-// the key that ends the pause handed back in CurrentKey, the pause left out
+// the key that ends the pause handed back to the key loop, the pause left out
 // of the count, and the keyboard left as it was.
 #include "features/time_out/time_out.h"
 
@@ -13,46 +13,17 @@
 #include "features/play_page/game_clock.h"
 #include "features/play_page/play_screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/mid_game.h"
 
 namespace talvorin::testing {
 namespace {
 
-// Half a second into a whole second, so that a tone or two later the time of
-// day is still inside the same second.
-constexpr double kTenOClock = 10 * 3600.0 + 0.5;
-constexpr CursorPosition kParked{11, 21};
+constexpr CellPlace kParked{11, 21};
 
-// A play page in mid-game: legend, letters on the board, the cursor beside
-// the blank at row 11, column 20, and a clock that has counted to 00:07.
-struct PauseWorld : GameWorld {
-  PauseWorld() : GameWorld(kTenOClock) {
-    console.SetTextMode(40);
-    console.SelectPages(0, 0);
-    DrawPlayScreen(game);
-    DrawKeyLegend(game);
-    console.SetColour(2, 0);
-    WriteCell(9, 18, 'L');
-    WriteCell(9, 20, 'V');
-    WriteCell(9, 22, 'A');
-    WriteCell(11, 18, 'T');
-    WriteCell(11, 20, '\xDB');
-    WriteCell(11, 22, 'O');
-    UpdateClock(game);
-    // Seven seconds on, half a second into the second again after the
-    // tones of the first update's frame flash.
-    face.Advance(kTenOClock + 7 - face.Now());
-    UpdateClock(game);
-    console.SetColour(2, 0);
-    console.MoveCursor(kParked.row, kParked.column);
-    face.ClearSounds();
-  }
-
-  void WriteCell(int row, int column, char letter) {
-    console.MoveCursor(row, column);
-    console.WriteText(std::string(1, letter));
-  }
-
-  const ScreenModel& Screen() const { return console.Screen(); }
+// The mid-game world with the blank at row 11, column 20 and the cursor
+// beside it.
+struct PauseWorld : MidGameWorld {
+  PauseWorld() : MidGameWorld("LVAT\xDBO", kParked) {}
 
   // The clock field as its text and the colours of its five cells.
   std::string ClockField() const {
@@ -85,9 +56,9 @@ TEST(TimeOut, TheKeyThatEndsThePauseIsHandedBackAndTheNextStaysQueued) {
     world.face.Type(c.key);
     world.face.Type(OrdinaryKey('z'));
 
-    TimeOut(world.game);
+    const KeyText key = TimeOut(world.game.clock, world.console);
 
-    EXPECT_EQ(world.game.CurrentKey, c.key);
+    EXPECT_EQ(key, c.key);
     EXPECT_EQ(world.face.KeysWaiting(), 1) << "a key typed after the first was flushed";
     EXPECT_EQ(SoundsHeard(world.face), std::vector<std::string>{"tone 500/5"});
     // The tone sounds before the clock blinks; every wait for a key after it
@@ -124,11 +95,11 @@ TEST(TimeOut, APauseOfAnyLengthIsNotCounted) {
     world.face.Wait(c.pause);
     world.face.Type(ExtendedKey(Scan::Left));
 
-    TimeOut(world.game);
-    UpdateClock(world.game);
+    TimeOut(world.game.clock, world.game.console);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(world.ClockField(), kSteadyClock);
     world.face.Advance(1);
-    UpdateClock(world.game);
+    UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:08");
   }
 }
@@ -136,8 +107,8 @@ TEST(TimeOut, APauseOfAnyLengthIsNotCounted) {
 TEST(TimeOut, WaitsForAKeyWithTheClockStandingStill) {
   PauseWorld world;
   world.face.Wait(90);
-  EXPECT_THROW(TimeOut(world.game), ScriptEnded);
-  EXPECT_GE(world.face.Now(), kTenOClock + 7 + 90);
+  EXPECT_THROW(TimeOut(world.game.clock, world.game.console), ScriptEnded);
+  EXPECT_GE(world.face.Now(), kMidGameStart + 7 + 90);
   EXPECT_EQ(world.ClockField(), kBlinkingClock);
   EXPECT_EQ(world.game.ClockSeconds, 7);
   EXPECT_EQ(world.game.TimeText, "00:07");

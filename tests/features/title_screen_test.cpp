@@ -81,7 +81,7 @@ TEST(TitleScreen, PageMatchesTheLayout) {
   world.console.WriteText("x");
   world.face.Type(OrdinaryKey(Key::Escape));
 
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.game.console);
 
   ASSERT_EQ(world.Screen().Columns(), 80);
   const std::vector<std::string> expected = ExpectedTitlePage();
@@ -94,7 +94,7 @@ TEST(TitleScreen, PageMatchesTheLayout) {
 TEST(TitleScreen, BorderAndTextsHaveTheirColours) {
   TitleWorld world;
   world.face.Type(OrdinaryKey(Key::Escape));
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.game.console);
 
   struct Text {
     const char* name;
@@ -133,7 +133,7 @@ TEST(TitleScreen, BorderAndTextsHaveTheirColours) {
 TEST(TitleScreen, WaitsWithTheCursorShownAfterThePrompt) {
   TitleWorld world;
   world.face.Type(OrdinaryKey(Key::Escape));
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.game.console);
 
   ASSERT_TRUE(world.waiting.seen);
   EXPECT_EQ(world.waiting.row, 23);
@@ -145,7 +145,7 @@ TEST(TitleScreen, WaitsWithTheCursorShownAfterThePrompt) {
 TEST(TitleScreen, ReturnsOnEscWithTheCursorHiddenInCyanOnBlack) {
   TitleWorld world;
   world.face.Type(OrdinaryKey(Key::Escape));
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.game.console);
 
   EXPECT_FALSE(world.Screen().CursorVisible());
   EXPECT_EQ(world.Screen().Foreground(), 3);
@@ -173,7 +173,7 @@ TEST(TitleScreen, EveryOtherKeyOnlyBeeps) {
     TitleWorld world;
     world.face.Type(c.key);
     world.face.Type(OrdinaryKey(Key::Escape));
-    ShowTitleScreen(world.game);
+    ShowTitleScreen(world.game.console);
     EXPECT_EQ(world.Beeps(), 1);
     EXPECT_EQ(world.face.Sounds().size(), 1u);
     EXPECT_EQ(world.waiting.page.cells, world.Screen().PageAt(0).cells);
@@ -186,7 +186,7 @@ TEST(TitleScreen, TypedAheadKeysEachGetTheirOwnBeep) {
   TitleWorld world;
   world.face.TypeAll({OrdinaryKey('a'), ExtendedKey(Scan::F10), OrdinaryKey(Key::Return),
                       OrdinaryKey('z'), OrdinaryKey(Key::Escape), OrdinaryKey('x')});
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.game.console);
   EXPECT_EQ(world.Beeps(), 4);
   // The key after Esc is left for whoever reads next.
   EXPECT_EQ(world.face.KeysWaiting(), 1);
@@ -196,7 +196,7 @@ TEST(TitleScreen, NeverReturnsWithoutEsc) {
   TitleWorld world;
   world.face.TypeAll({OrdinaryKey(Key::Return), ExtendedKey(Scan::F1)});
   world.face.Wait(30);
-  EXPECT_THROW(ShowTitleScreen(world.game), ScriptEnded);
+  EXPECT_THROW(ShowTitleScreen(world.game.console), ScriptEnded);
   EXPECT_EQ(world.Beeps(), 2);
   EXPECT_TRUE(world.Screen().CursorVisible());
 }

@@ -26,7 +26,7 @@ void PutBoard(TextConsole& console, const std::string& cells, int foreground, in
 struct WordLineWorld : GameWorld {
   WordLineWorld() {
     console.SetTextMode(40);
-    DrawPlayScreen(game);
+    DrawPlayScreen(game.frame, game.options, game.records, game.console);
   }
   const ScreenModel& Screen() const { return console.Screen(); }
 };
@@ -36,7 +36,7 @@ TEST(WordLine, SolvedBoardShowsTheFiveLettersAndAYellowBlock) {
   PutBoard(world.console, "PLANE" + kBlock, 2, 0);
   world.console.MoveCursor(11, 23);
 
-  ShowWordLine(world.game);
+  ShowWordLine(world.game.console);
 
   EXPECT_EQ(RowText(world.Screen(), 0, 3), "│ SCORE │     ║ █PLANE█ ║               ");
   EXPECT_EQ(ColourAt(world.Screen(), 0, 3, 17), "5/0");
@@ -67,7 +67,7 @@ TEST(WordLine, FollowsTheBlankThroughEveryCell) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PutBoard(world.console, c.cells, c.foreground, c.background);
-    ShowWordLine(world.game);
+    ShowWordLine(world.game.console);
 
     EXPECT_EQ(CellsText(world.Screen(), 0, 3, 17, 23), Utf8(kBlock + c.cells));
     int blocks = 0;
@@ -99,7 +99,7 @@ TEST(WordLine, PutsTheCursorBackAndLeavesGreenOnBlack) {
     PutBoard(world.console, "PLANE" + kBlock, 2, 0);
     world.console.SetColour(7, 1);
     world.console.MoveCursor(c.row, c.column);
-    ShowWordLine(world.game);
+    ShowWordLine(world.game.console);
     EXPECT_EQ(world.Screen().CursorRow(), c.row);
     EXPECT_EQ(world.Screen().CursorColumn(), c.column);
     EXPECT_EQ(world.Screen().Foreground(), 2);

@@ -36,7 +36,7 @@ void LayBoard(GameWorld& world, const std::string& cells) {
   // The clock is already running and the frame does not flash, so that
   // only the keys under test change the page and make sounds.
   world.game.FrameOption = kOptionOff;
-  UpdateClock(world.game);
+  UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
   console.SetColour(2, 0);
   console.MoveCursor(kCellRows[blank], kCellColumns[blank] + 1);
 }

@@ -31,20 +31,20 @@ void Run(std::string_view bytes) {
   Game& game = world.game;
   TextConsole& console = world.console;
 
-  LoadRecords(game);
+  LoadRecords(game.records, game.console);
   Check(game.SpeedRecord.size() == 5);
   Check(game.MoveRecord >= -32768 && game.MoveRecord <= 32767);
   console.SetTextMode(40);
   console.SelectPages(0, 0);
   console.ClearPage();
-  DrawPlayScreen(game);
+  DrawPlayScreen(game.frame, game.options, game.records, game.console);
 
   // A game of 7 moves in 00:42 against whatever the files held.
   game.MoveCount = 7;
   game.TimeText = "00:42";
-  const bool moves_beaten = MoveRecordBeaten(game);
-  const bool speed_beaten = SpeedRecordBeaten(game);
-  SaveRecords(game);
+  const bool moves_beaten = MoveRecordBeaten(game.records, game.round);
+  const bool speed_beaten = SpeedRecordBeaten(game.records, game.clock);
+  SaveRecords(game.records, game.round, game.clock, game.console);
   const std::string moves_saved = world.folder.ReadFile(kMovesRecordFileName);
   const std::string speed_saved = world.folder.ReadFile(kSpeedRecordFileName);
   if (moves_beaten) {
@@ -58,7 +58,7 @@ void Run(std::string_view bytes) {
     Check(speed_saved == speed);
   }
 
-  ResetRecords(game);
+  ResetRecords(game.records, game.clock, game.console);
   const std::string speed_after = world.folder.ReadFile(kSpeedRecordFileName);
   const std::string moves_after = world.folder.ReadFile(kMovesRecordFileName);
   Check(speed_after.substr(0, 5) == "59:59");
@@ -68,7 +68,7 @@ void Run(std::string_view bytes) {
   if (moves.size() > 3) Check(moves_after.substr(3) == moves.substr(3));
 
   // The box shows the reset records when the page is drawn again.
-  DrawPlayScreen(game);
+  DrawPlayScreen(game.frame, game.options, game.records, game.console);
   Check(CellsText(console.Screen(), 0, 11, 3, 7) == "  999");
   Check(CellsText(console.Screen(), 0, 16, 3, 7) == "59:59");
 }

@@ -249,6 +249,24 @@ TEST(Board, ReadsAndWritesTheActivePage) {
   EXPECT_EQ(world.Cursor().column, 1);
 }
 
+TEST(Board, PuttingACellOnAnotherPageLeavesTheBlanksMarkAlone) {
+  BoardWorld world("ABCDE#", 6);
+  const CellPlace mark = world.Cursor();
+  world.console.SelectPages(7, 0);
+  world.console.ClearPage();
+  // The peek page was cleared long before; the cursor marks the blank.
+  world.console.MoveCursor(mark.row, mark.column);
+  world.console.SetColour(kGreen, kBlack);
+
+  world.board.PutCell(4, 'V');
+
+  EXPECT_EQ(world.board.Letters(), "   V  ");
+  EXPECT_EQ(ColourAt(world.world.screen, 7, 11, 18), "2/0");
+  EXPECT_EQ(Utf8(world.Cells()), Utf8(Codes("ABCDE#"))) << "the play page is untouched";
+  EXPECT_EQ(world.Cursor().row, mark.row);
+  EXPECT_EQ(world.Cursor().column, mark.column);
+}
+
 TEST(Board, DrawWritesTheSixCellsInReadingOrderAsLines) {
   BoardWorld world("      ", 1);
   world.console.SetColour(kGreen, kBlack);
