@@ -98,28 +98,22 @@ struct Round {
   int ScrambleStepCounter = 0;
 };
 
-// The whole state of one run of the game. The game flow holds it and hands
-// each feature the parts it reads and writes, by their names below. The
-// parts are also its bases, so that a reader of the whole game (the flow,
-// a test) can name any field as the game does: game.MoveCount is
-// game.round.MoveCount.
-struct Game : Records, PuzzleCycle, Options, Frame, GameClock, Puzzle, Round {
+// The whole state of one run of the game, in its named parts. The game
+// flow holds it and hands each feature the parts it reads and writes.
+struct Game {
   explicit Game(TextConsole& console_in) : console(console_in) {}
-  // The part names refer to this object's own parts.
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
 
   TextConsole& console;
   // The key loop's last key, carried from game to game as it always was.
   KeyText CurrentKey;
 
-  Records& records = *this;
-  PuzzleCycle& puzzle_cycle = *this;
-  Options& options = *this;
-  Frame& frame = *this;
-  GameClock& clock = *this;
-  Puzzle& puzzle = *this;
-  Round& round = *this;
+  Records records;
+  PuzzleCycle puzzle_cycle;
+  Options options;
+  Frame frame;
+  GameClock clock;
+  Puzzle puzzle;
+  Round round;
 };
 
 // Starts the state of a new game: the puzzle, the round and the clock

@@ -83,7 +83,7 @@ TEST(RisingSweep, PlaysSixteenTonesFromTheBaseAndRaisesItByAHundred) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     BoardPageWorld world;
-    world.game.SweepBase = c.base;
+    world.game.round.SweepBase = c.base;
 
     RisingSweep(world.game.round, world.game.console);
 
@@ -93,7 +93,7 @@ TEST(RisingSweep, PlaysSixteenTonesFromTheBaseAndRaisesItByAHundred) {
     EXPECT_EQ(sounds.front().frequency, c.base);
     EXPECT_EQ(sounds.back().frequency, c.last_frequency);
     EXPECT_NEAR(sounds.front().ticks, c.ticks, 0.0005);
-    EXPECT_EQ(world.game.SweepBase, c.base + 100);
+    EXPECT_EQ(world.game.round.SweepBase, c.base + 100);
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(Celebration, PlaysEightRisingSweepsThenTheLongSweep) {
   EXPECT_EQ(sounds[243].frequency, 1510);  // the turn, twice
   EXPECT_EQ(sounds[244].frequency, 1510);
   EXPECT_EQ(sounds.back().frequency, 360);
-  EXPECT_EQ(world.game.SweepBase, 1400);
+  EXPECT_EQ(world.game.round.SweepBase, 1400);
 }
 
 TEST_F(Celebration, BlinksTheGridThroughNineColoursOneForEachSweep) {
@@ -220,7 +220,7 @@ TEST_F(Celebration, ReadsNoKey) {
 
 TEST(QuietCelebration, BeepsOnceAndClearsThePageInTheColoursInForce) {
   BoardPageWorld world;
-  world.game.NoiseOption = kOptionOff;
+  world.game.options.NoiseOption = kOptionOff;
   PutBoard(world.console, "TALVO" + kBlock);
   std::string grid_before = GridColour(world.Screen());
   std::vector<std::string> grid_at_sound;
@@ -233,7 +233,7 @@ TEST(QuietCelebration, BeepsOnceAndClearsThePageInTheColoursInForce) {
 
   EXPECT_EQ(Describe(world.face.Sounds()), std::vector<std::string>{"beep"});
   EXPECT_EQ(grid_at_sound, std::vector<std::string>{grid_before});
-  EXPECT_EQ(world.game.SweepBase, 600);
+  EXPECT_EQ(world.game.round.SweepBase, 600);
   const ScreenModel& screen = world.Screen();
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 1);

@@ -98,19 +98,19 @@ struct ClockWorld : GameWorld {
 
   std::string Flags() const {
     std::string flags;
-    for (int flag : game.QuarterFlags) flags += std::to_string(flag);
+    for (int flag : game.clock.QuarterFlags) flags += std::to_string(flag);
     return flags;
   }
 
   // What a new game of the same run resets of the clock.
   void StartNextGame() {
-    game.ClockSeconds = 0;
-    game.ClockMinutes = 0;
-    game.StartTime = 0;
-    game.CarrySeconds = 0;
-    game.ClockRunning = 0;
-    game.TimeText.clear();
-    game.QuarterFlags = {0, 0, 0, 0};
+    game.clock.ClockSeconds = 0;
+    game.clock.ClockMinutes = 0;
+    game.clock.StartTime = 0;
+    game.clock.CarrySeconds = 0;
+    game.clock.ClockRunning = 0;
+    game.clock.TimeText.clear();
+    game.clock.QuarterFlags = {0, 0, 0, 0};
   }
 
   double start_;
@@ -154,7 +154,7 @@ TEST(ClockText, CountsMinutesAndSecondsFromTheFirstUpdate) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     world.UpdateEverySecondUntil(c.offset);
-    EXPECT_EQ(world.game.TimeText, c.shown);
+    EXPECT_EQ(world.game.clock.TimeText, c.shown);
     EXPECT_EQ(world.Shown(), c.shown);
   }
 }
@@ -245,7 +245,7 @@ std::vector<std::string> FlashesUntil(ClockWorld& world, double offset) {
             (InFrame(row, column) && !IsBoardCell(row, column)) || InClockField(row, column);
         if (!may_change) {
           EXPECT_EQ(before.cells[index], after.cells[index])
-              << "row " << row << " column " << column << " at " << world.game.TimeText;
+              << "row " << row << " column " << column << " at " << world.game.clock.TimeText;
         }
       }
     }
@@ -253,11 +253,11 @@ std::vector<std::string> FlashesUntil(ClockWorld& world, double offset) {
     const std::vector<SoundRecord>& sounds = world.face.Sounds();
     if (marks_redrawn == 3 &&
         std::equal(sounds.begin(), sounds.end(), std::begin(kFlashTones), std::end(kFlashTones))) {
-      EXPECT_EQ(ColourAt(screen, 0, 8, 17), std::to_string(world.game.GridColour) + "/0");
-      flashes.push_back(world.game.TimeText + " flags " + world.Flags());
+      EXPECT_EQ(ColourAt(screen, 0, 8, 17), std::to_string(world.game.frame.GridColour) + "/0");
+      flashes.push_back(world.game.clock.TimeText + " flags " + world.Flags());
     } else {
-      EXPECT_EQ(marks_redrawn, 0) << "frame partly redrawn at " << world.game.TimeText;
-      EXPECT_TRUE(sounds.empty()) << sounds.size() << " sounds at " << world.game.TimeText;
+      EXPECT_EQ(marks_redrawn, 0) << "frame partly redrawn at " << world.game.clock.TimeText;
+      EXPECT_TRUE(sounds.empty()) << sounds.size() << " sounds at " << world.game.clock.TimeText;
     }
   });
   return flashes;
@@ -284,7 +284,7 @@ TEST(FrameFlash, AQuarterWhoseFlagIsSetStaysDark) {
   ClockWorld world;
   world.UpdateAt(0);
   world.UpdateEverySecondUntil(14);
-  world.game.QuarterFlags[1] = 1;
+  world.game.clock.QuarterFlags[1] = 1;
   // Quarter 2 never flashed, so the flag of quarter 1 stays set too.
   std::vector<std::string> expected = {"00:30 flags 1010"};
   EXPECT_EQ(FlashesUntil(world, 31), expected);
@@ -294,18 +294,18 @@ TEST(FrameFlash, NeverFlashesAtSecondFiftyNine) {
   ClockWorld world;
   world.UpdateAt(0);
   world.UpdateEverySecondUntil(59);
-  ASSERT_EQ(world.game.ClockSeconds, 59);
-  world.game.QuarterFlags = {0, 0, 0, 0};
+  ASSERT_EQ(world.game.clock.ClockSeconds, 59);
+  world.game.clock.QuarterFlags = {0, 0, 0, 0};
   EXPECT_EQ(FlashesUntil(world, 59.45), std::vector<std::string>{});
-  EXPECT_EQ(world.game.ClockSeconds, 59);
+  EXPECT_EQ(world.game.clock.ClockSeconds, 59);
   EXPECT_EQ(world.Flags(), "0000");
   EXPECT_EQ(FlashesUntil(world, 60.3), std::vector<std::string>{"01:00 flags 1000"});
 }
 
 TEST(FrameFlash, SwitchedOffNeverFlashesAndLeavesTheFlagsAlone) {
   ClockWorld world;
-  world.game.FrameOption = kOptionOff;
-  world.game.QuarterFlags = {0, 1, 0, 1};
+  world.game.options.FrameOption = kOptionOff;
+  world.game.clock.QuarterFlags = {0, 1, 0, 1};
   EXPECT_EQ(FlashesUntil(world, 61.5), std::vector<std::string>{});
   EXPECT_EQ(world.Flags(), "0101");
   EXPECT_EQ(world.Shown(), "01:01");
@@ -334,9 +334,9 @@ TEST(MidnightRebase, CarriesTheCountAcrossMidnightWithOneBeep) {
     world.UpdateEverySecondUntil(c.offset);
     EXPECT_EQ(world.Shown(), c.shown);
     EXPECT_EQ(world.Beeps(), c.beeps);
-    EXPECT_EQ(world.game.CarrySeconds, c.carry);
+    EXPECT_EQ(world.game.clock.CarrySeconds, c.carry);
   }
-  EXPECT_EQ(world.game.MidnightHandled, 1);
+  EXPECT_EQ(world.game.clock.MidnightHandled, 1);
 
   world.StartNextGame();
   world.UpdateAt(70);
@@ -350,7 +350,7 @@ TEST(MidnightRebase, APauseAfterMidnightResumesFromTheTimeShown) {
   world.UpdateAt(0);
   world.UpdateEverySecondUntil(20);
   ASSERT_EQ(world.Shown(), "00:19");
-  ASSERT_EQ(world.game.CarrySeconds, 9);
+  ASSERT_EQ(world.game.clock.CarrySeconds, 9);
   world.Let(30);
   ResumeClock(world.game.clock, world.game.console);
   UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
@@ -365,7 +365,7 @@ TEST(MidnightRebase, ShownTimeNeverGoesBackAcrossMidnight) {
   int previous = -1;
   world.UpdateEveryTickUntil(120, [&](const std::function<void()>& update) {
     update();
-    int shown = TotalSeconds(world.game.TimeText);
+    int shown = TotalSeconds(world.game.clock.TimeText);
     if (previous >= 0) {
       EXPECT_GE(shown, previous) << "at " << world.console.TimeOfDay();
       EXPECT_LE(shown, previous + 1) << "at " << world.console.TimeOfDay();
@@ -400,7 +400,7 @@ TEST(MidnightRebase, BeepsAtTheFirstUpdateOfAGameStartedInTheHourAfterMidnight) 
     world.UpdateEverySecondUntil(10);
     EXPECT_EQ(world.Shown(), "00:10");
     EXPECT_EQ(world.Beeps(), c.beeps);
-    EXPECT_EQ(world.game.MidnightHandled, c.beeps);
+    EXPECT_EQ(world.game.clock.MidnightHandled, c.beeps);
   }
 }
 

@@ -191,7 +191,7 @@ struct VisitWorld : HelpWorld {
   static constexpr int kCursorColumn = 23;
 
   VisitWorld() {
-    game.FrameOption = kOptionOff;  // no frame flash: the clock writes only itself
+    game.options.FrameOption = kOptionOff;  // no frame flash: the clock writes only itself
     DrawHelpPages(game.console);
     console.SelectPages(0, 0);
     console.SetColour(2, 0);
@@ -343,7 +343,7 @@ TEST(ShowHelpPages, TheVisitIsNotChargedToTheClock) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     VisitWorld world;
-    ASSERT_EQ(world.game.TimeText, "00:07");
+    ASSERT_EQ(world.game.clock.TimeText, "00:07");
     world.face.Wait(c.on_first_page);
     world.face.Type(ExtendedKey(Scan::F1));
     world.face.Wait(c.on_second_page);
@@ -352,11 +352,11 @@ TEST(ShowHelpPages, TheVisitIsNotChargedToTheClock) {
     ShowHelpPages(world.game.clock, world.game.console);
 
     // The clock now counts on from the 7 seconds shown when F1 came.
-    EXPECT_EQ(world.game.StartTime, std::floor(world.console.Seconds()) - 7);
+    EXPECT_EQ(world.game.clock.StartTime, std::floor(world.console.Seconds()) - 7);
     EXPECT_EQ(world.Screen().PageAt(0).cells, world.play_page.cells);
     UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
-    EXPECT_EQ(world.game.ClockMinutes, 0);
-    EXPECT_EQ(world.game.ClockSeconds, 7);
+    EXPECT_EQ(world.game.clock.ClockMinutes, 0);
+    EXPECT_EQ(world.game.clock.ClockSeconds, 7);
     EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "00:07");
   }
 }

@@ -71,8 +71,8 @@ void ToggleNoise(Game& game) {
 struct OptionsWorld : GameWorld {
   explicit OptionsWorld(int frame_option = kOptionOn, int noise_option = kOptionOn, int second = 7)
       : GameWorld(kTenOClock) {
-    game.FrameOption = frame_option;
-    game.NoiseOption = noise_option;
+    game.options.FrameOption = frame_option;
+    game.options.NoiseOption = noise_option;
     console.SetTextMode(40);
     console.SelectPages(0, 0);
     DrawPlayScreen(game.frame, game.options, game.records, game.console);
@@ -99,11 +99,11 @@ struct OptionsWorld : GameWorld {
   }
   std::string Flags() const {
     std::string flags;
-    for (int flag : game.QuarterFlags) flags += std::to_string(flag);
+    for (int flag : game.clock.QuarterFlags) flags += std::to_string(flag);
     return flags;
   }
   void SetFlags(const std::string& flags) {
-    for (std::size_t i = 0; i < 4; ++i) game.QuarterFlags[i] = flags[i] - '0';
+    for (std::size_t i = 0; i < 4; ++i) game.clock.QuarterFlags[i] = flags[i] - '0';
   }
   void ExpectCursorParked() const {
     EXPECT_EQ(Screen().CursorRow(), kParked.row);
@@ -134,8 +134,8 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
   struct Case {
     const char* name;
     void (*press)(Game&);
-    int Game::*option;
-    int Game::*other_option;
+    int Options::*option;
+    int Options::*other_option;
     int label_row;
     int other_label_row;
     const char* tone;
@@ -144,16 +144,16 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
   const Case kCases[] = {
       {"F4",
        PressF4,
-       &Game::FrameOption,
-       &Game::NoiseOption,
+       &Options::FrameOption,
+       &Options::NoiseOption,
        20,
        22,
        "tone 2000/3",
        {{kOptionOff, "OFF 12/0", "0000", "00:09"}, {kOptionOn, "ON  10/0", "1000", "00:11"}}},
       {"F5",
        PressF5,
-       &Game::NoiseOption,
-       &Game::FrameOption,
+       &Options::NoiseOption,
+       &Options::FrameOption,
        22,
        20,
        "tone 2000/2",
@@ -175,8 +175,8 @@ TEST(OptionSwitches, EachPressSwitchesTheOptionAndItsLabelAndNothingElse) {
 
       c.press(world.game);
 
-      EXPECT_EQ(world.game.*c.option, expected.option);
-      EXPECT_EQ(world.game.*c.other_option, kOptionOn);
+      EXPECT_EQ(world.game.options.*c.option, expected.option);
+      EXPECT_EQ(world.game.options.*c.other_option, kOptionOn);
       EXPECT_EQ(world.Label(c.label_row), expected.label);
       for (int column = 39; column <= 40; ++column) {
         EXPECT_EQ(ColourAt(world.Screen(), 0, c.label_row, column),
@@ -255,7 +255,7 @@ TEST(SwitchFrameOption, InvertsTheFlagOfTheCurrentQuarter) {
 
     SwitchFrameOption(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
-    EXPECT_EQ(world.game.FrameOption, ~c.option_before);
+    EXPECT_EQ(world.game.options.FrameOption, ~c.option_before);
     EXPECT_EQ(world.Flags(), c.flags_after);
     EXPECT_EQ(SoundsHeard(world.face), c.sounds);
     world.ExpectCursorParked();
@@ -311,7 +311,7 @@ TEST(ChangeFrameColours, RedrawsTheWholeFrameAndLeavesTheFlashingOff) {
 
     ChangeFrameColours(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
-    EXPECT_EQ(world.game.FrameOption, kOptionOff);
+    EXPECT_EQ(world.game.options.FrameOption, kOptionOff);
     EXPECT_EQ(world.Label(20), "OFF 12/0");
     EXPECT_EQ(world.Label(22), "ON  10/0");
     EXPECT_EQ(world.Flags(), c.flags_after);
@@ -320,16 +320,16 @@ TEST(ChangeFrameColours, RedrawsTheWholeFrameAndLeavesTheFlashingOff) {
     EXPECT_EQ(world.Clock(), "00:09");
     world.ExpectCursorParked();
     // The frame is the last thing drawn: the label comes before it.
-    EXPECT_EQ(world.Screen().Foreground(), world.game.BorderColour);
+    EXPECT_EQ(world.Screen().Foreground(), world.game.frame.BorderColour);
 
     const ScreenModel& screen = world.Screen();
     for (int row = 6; row <= 14; ++row) {
       for (int column = 15; column <= 25; ++column) {
         const FramePart part = PartAt(row, column);
         if (part == FramePart::None) continue;
-        const int colour = part == FramePart::Grid   ? world.game.GridColour
-                           : part == FramePart::Wall ? world.game.WallColour
-                                                     : world.game.BorderColour;
+        const int colour = part == FramePart::Grid   ? world.game.frame.GridColour
+                           : part == FramePart::Wall ? world.game.frame.WallColour
+                                                     : world.game.frame.BorderColour;
         const std::size_t index = static_cast<std::size_t>((row - 1) * kMaxColumns + column - 1);
         EXPECT_EQ(screen.PageAt(0).cells[index].code, drawn.cells[index].code)
             << "row " << row << " column " << column;
@@ -350,18 +350,18 @@ TEST(ChangeFrameColours, KeptColoursOfAPlayAgainKeepWallAndBorderOnce) {
   // before it draws, so the wall and border keep the remembered colours and
   // the keeping ends; only the grid gets a new colour.
   OptionsWorld world(kOptionOn);
-  world.game.KeepFrameColours = 1;
-  world.game.WallColour = 5;
-  world.game.BorderColour = 9;
+  world.game.frame.KeepFrameColours = 1;
+  world.game.frame.WallColour = 5;
+  world.game.frame.BorderColour = 9;
 
   ChangeFrameColours(world.game.options, world.game.clock, world.game.frame, world.game.console);
 
-  EXPECT_EQ(world.game.KeepFrameColours, 0);
-  EXPECT_EQ(world.game.WallColour, 5);
-  EXPECT_EQ(world.game.BorderColour, 9);
+  EXPECT_EQ(world.game.frame.KeepFrameColours, 0);
+  EXPECT_EQ(world.game.frame.WallColour, 5);
+  EXPECT_EQ(world.game.frame.BorderColour, 9);
   EXPECT_EQ(ColourAt(world.Screen(), 0, 7, 16), "5/0");
   EXPECT_EQ(ColourAt(world.Screen(), 0, 6, 15), "9/0");
-  EXPECT_EQ(ColourAt(world.Screen(), 0, 8, 17), std::to_string(world.game.GridColour) + "/0");
+  EXPECT_EQ(ColourAt(world.Screen(), 0, 8, 17), std::to_string(world.game.frame.GridColour) + "/0");
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST(PeekWindow, KeysInsideTheWindow) {
       SCOPED_TRACE(step.name);
       EXPECT_EQ(world.Screen().ActivePage(), 7);
       EXPECT_EQ(world.Screen().VisiblePage(), 7);
-      EXPECT_EQ(world.game.MoveCount, step.move_count);
-      EXPECT_EQ(world.game.PeekCount, step.peek_count);
+      EXPECT_EQ(world.game.round.MoveCount, step.move_count);
+      EXPECT_EQ(world.game.round.PeekCount, step.peek_count);
       EXPECT_EQ(world.PeekTop(), step.top);
       EXPECT_EQ(world.PeekBottom(), step.bottom);
       for (int k = 0; k < std::min(step.peek_count, 5); ++k) {
@@ -139,8 +139,8 @@ TEST(PeekWindow, KeysInsideTheWindow) {
   EXPECT_EQ(world.Screen().VisiblePage(), 0);
   EXPECT_EQ(world.CountField(), "  25");
   EXPECT_EQ(SoundsHeard(world.face), std::vector<std::string>{});
-  EXPECT_EQ(world.game.MoveCount, 25);
-  EXPECT_EQ(world.game.PeekCount, 7);
+  EXPECT_EQ(world.game.round.MoveCount, 25);
+  EXPECT_EQ(world.game.round.PeekCount, 7);
   EXPECT_EQ(closed_by, ExtendedKey(Scan::F2)) << "the key loop's last key";
 }
 
@@ -167,7 +167,7 @@ TEST(PeekWindow, F2GoesBackToThePlayPageWithTheCountBroughtUpToDate) {
     const ScreenModel& screen = world.Screen();
     EXPECT_EQ(screen.ActivePage(), 0);
     EXPECT_EQ(screen.VisiblePage(), 0);
-    EXPECT_EQ(world.game.MoveCount, c.move_count);
+    EXPECT_EQ(world.game.round.MoveCount, c.move_count);
     EXPECT_EQ(world.CountField(), c.count);
     for (int column = 19; column <= 22; ++column) {
       EXPECT_EQ(ColourAt(screen, 0, 21, column), "4/0") << "column " << column;
@@ -197,8 +197,8 @@ TEST(PeekWindow, EachOpeningShowsTheNextLetterUntilAllFiveShow) {
     SCOPED_TRACE("opening " + std::to_string(opening));
     world.TypeApart({ExtendedKey(Scan::F2)});
     OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
-    EXPECT_EQ(world.game.PeekCount, opening);
-    EXPECT_EQ(world.game.MoveCount, 5 * opening);
+    EXPECT_EQ(world.game.round.PeekCount, opening);
+    EXPECT_EQ(world.game.round.MoveCount, 5 * opening);
     EXPECT_EQ(world.PeekTop(), kTops[opening - 1]);
     EXPECT_EQ(world.PeekBottom(), kBottoms[opening - 1]);
   }
@@ -209,8 +209,8 @@ TEST(PeekWindow, EachOpeningShowsTheNextLetterUntilAllFiveShow) {
   const Page peek_page = world.Screen().PageAt(7);
   world.TypeApart({ExtendedKey(Scan::F2)});
   OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console);
-  EXPECT_EQ(world.game.PeekCount, 6);
-  EXPECT_EQ(world.game.MoveCount, 30);
+  EXPECT_EQ(world.game.round.PeekCount, 6);
+  EXPECT_EQ(world.game.round.MoveCount, 30);
   EXPECT_EQ(world.CountField(), "  30");
   EXPECT_TRUE(world.Screen().PageAt(7).cells == peek_page.cells);
   EXPECT_EQ(SoundsHeard(world.face), std::vector<std::string>{});
@@ -225,8 +225,8 @@ TEST(PeekWindow, KeysTypedAheadInsideTheWindowAreDropped) {
       OpenPeekWindow(world.game.round, world.game.puzzle, world.game.clock, world.game.console),
       ScriptEnded);
   EXPECT_EQ(world.Screen().VisiblePage(), 7);
-  EXPECT_EQ(world.game.PeekCount, 2);
-  EXPECT_EQ(world.game.MoveCount, 10);
+  EXPECT_EQ(world.game.round.PeekCount, 2);
+  EXPECT_EQ(world.game.round.MoveCount, 10);
   EXPECT_EQ(world.PeekTop(), "║T║A║ ║");
 }
 
@@ -272,12 +272,12 @@ TEST(ShowNextLetter, WritesOnlyLettersOneToFive) {
     world.console.SelectPages(7, 0);
     world.console.SetColour(12, 3);
     const Page before = world.Screen().PageAt(7);
-    world.game.PeekCount = c.peek_count;
-    world.game.MoveCount = 3;
+    world.game.round.PeekCount = c.peek_count;
+    world.game.round.MoveCount = 3;
 
     ShowNextLetter(world.game.round, world.game.puzzle, world.game.console);
 
-    EXPECT_EQ(world.game.MoveCount, 8);
+    EXPECT_EQ(world.game.round.MoveCount, 8);
     EXPECT_EQ(world.Screen().Foreground(), 2);
     EXPECT_EQ(world.Screen().Background(), 0);
     const Page& after = world.Screen().PageAt(7);

@@ -70,10 +70,10 @@ const std::vector<std::string> kStartingPage = {
 
 struct StartingPage : ::testing::Test {
   void SetUp() override {
-    world.game.MoveRecord = 999;
-    world.game.SpeedRecord = "59:59";
-    world.game.FrameOption = kOptionOn;
-    world.game.NoiseOption = kOptionOff;
+    world.game.records.MoveRecord = 999;
+    world.game.records.SpeedRecord = "59:59";
+    world.game.options.FrameOption = kOptionOn;
+    world.game.options.NoiseOption = kOptionOff;
     DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
     world.console.SetColour(2, 0);
     DrawKeyLegend(world.game.options, world.game.console);
@@ -206,7 +206,7 @@ TEST(PlayScreen, ShowsTheMovesRecordRightAlignedInFiveColumns) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PlayPageWorld world;
-    world.game.MoveRecord = c.record;
+    world.game.records.MoveRecord = c.record;
     DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 11, 2, 9), c.row_11);
     EXPECT_EQ(ColourAt(world.Screen(), 0, 11, 7), "14/0");
@@ -216,13 +216,13 @@ TEST(PlayScreen, ShowsTheMovesRecordRightAlignedInFiveColumns) {
 
 TEST(PlayScreen, ShowsTheSpeedRecordAsItStands) {
   PlayPageWorld world;
-  world.game.SpeedRecord = "07:42";
+  world.game.records.SpeedRecord = "07:42";
   DrawPlayScreen(world.game.frame, world.game.options, world.game.records, world.game.console);
   EXPECT_EQ(CellsText(world.Screen(), 0, 16, 2, 8), "║07:42║");
 
   // An empty file gave five zero bytes: they are written as they are.
   PlayPageWorld empty;
-  empty.game.SpeedRecord = std::string(5, '\0');
+  empty.game.records.SpeedRecord = std::string(5, '\0');
   DrawPlayScreen(empty.game.frame, empty.game.options, empty.game.records, empty.game.console);
   for (int column = 3; column <= 7; ++column) {
     SCOPED_TRACE("column " + std::to_string(column));
@@ -250,8 +250,8 @@ TEST(KeyLegend, LabelsLandInTheLastThreeColumns) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PlayPageWorld world;
-    world.game.FrameOption = c.frame_option;
-    world.game.NoiseOption = c.noise_option;
+    world.game.options.FrameOption = c.frame_option;
+    world.game.options.NoiseOption = c.noise_option;
     DrawKeyLegend(world.game.options, world.game.console);
     EXPECT_EQ(CellsText(world.Screen(), 0, 20, 27, 40), std::string(" F4  FRAME ") + c.frame_label);
     EXPECT_EQ(ColourOfCells(world.Screen(), 0, 20, 38, 40), Colour(c.frame_colour));
@@ -335,9 +335,9 @@ TEST(Frame, DrawsGridWallAndBorderInTheirOwnColours) {
         RowText(world.Screen(), 0, row),
         std::string(14, ' ') + kFrame[static_cast<std::size_t>(row - 6)] + std::string(15, ' '));
   }
-  EXPECT_EQ(world.game.GridColour, grid);
-  EXPECT_EQ(world.game.WallColour, wall);
-  EXPECT_EQ(world.game.BorderColour, border);
+  EXPECT_EQ(world.game.frame.GridColour, grid);
+  EXPECT_EQ(world.game.frame.WallColour, wall);
+  EXPECT_EQ(world.game.frame.BorderColour, border);
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(grid), "grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border");
@@ -369,9 +369,9 @@ TEST(Frame, GridOnlyDrawsNothingButTheGrid) {
                                 : std::string(16, ' ') + grid_text + std::string(17, ' '));
   }
   ExpectPartColour(world.Screen(), 7, Part::Grid, Colour(grid), "grid");
-  EXPECT_EQ(world.game.GridColour, grid);
-  EXPECT_EQ(world.game.WallColour, 0);
-  EXPECT_EQ(world.game.BorderColour, 0);
+  EXPECT_EQ(world.game.frame.GridColour, grid);
+  EXPECT_EQ(world.game.frame.WallColour, 0);
+  EXPECT_EQ(world.game.frame.BorderColour, 0);
   EXPECT_EQ(RowText(world.Screen(), 0, 8), std::string(40, ' '));
   EXPECT_EQ(world.Screen().CursorRow(), 11);
   EXPECT_EQ(world.Screen().CursorColumn(), 23);
@@ -407,11 +407,11 @@ TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {
     SCOPED_TRACE(c.name);
     PlayPageWorld world;
     Game& game = world.game;
-    game.GridColour = kGrid;
-    game.WallColour = kWall;
-    game.BorderColour = kBorder;
-    game.KeepFrameColours = c.keep;
-    game.FrameOption = c.frame_option;
+    game.frame.GridColour = kGrid;
+    game.frame.WallColour = kWall;
+    game.frame.BorderColour = kBorder;
+    game.frame.KeepFrameColours = c.keep;
+    game.options.FrameOption = c.frame_option;
 
     PickOracle oracle;
     const float now = world.console.Seconds();
@@ -425,10 +425,10 @@ TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {
 
     DrawFrame(game.frame, game.options, game.console, c.grid_colour, c.grid_only);
 
-    EXPECT_EQ(game.GridColour, grid);
-    EXPECT_EQ(game.WallColour, wall);
-    EXPECT_EQ(game.BorderColour, border);
-    EXPECT_EQ(game.KeepFrameColours, c.keep_after);
+    EXPECT_EQ(game.frame.GridColour, grid);
+    EXPECT_EQ(game.frame.WallColour, wall);
+    EXPECT_EQ(game.frame.BorderColour, border);
+    EXPECT_EQ(game.frame.KeepFrameColours, c.keep_after);
     if (c.grid == GivenCode) {
       const int code = c.grid_colour.code();
       ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(code - 16) + "+blink", "grid");
@@ -445,15 +445,15 @@ TEST(Frame, KeepsOrChoosesColoursByTheKeepFlagAndFlashing) {
 TEST(Frame, PlayingAgainWithFlashingOffKeepsEveryPartOnBothPages) {
   PlayPageWorld world;
   Game& game = world.game;
-  game.GridColour = 8;
-  game.WallColour = 8;
-  game.BorderColour = 13;
-  game.KeepFrameColours = 1;
-  game.FrameOption = kOptionOff;
+  game.frame.GridColour = 8;
+  game.frame.WallColour = 8;
+  game.frame.BorderColour = 13;
+  game.frame.KeepFrameColours = 1;
+  game.options.FrameOption = kOptionOff;
 
   world.console.SelectPages(7, 0);
   DrawFrame(game.frame, game.options, game.console, FrameColour::KeepOrNew(), GridOnly::Yes);
-  EXPECT_EQ(game.KeepFrameColours, 1);
+  EXPECT_EQ(game.frame.KeepFrameColours, 1);
   world.console.SelectPages(0, 0);
   DrawPlayScreen(game.frame, game.options, game.records, game.console);
 
@@ -461,17 +461,17 @@ TEST(Frame, PlayingAgainWithFlashingOffKeepsEveryPartOnBothPages) {
   ExpectPartColour(world.Screen(), 0, Part::Grid, "8/0", "play page grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, "8/0", "wall");
   ExpectPartColour(world.Screen(), 0, Part::Border, "13/0", "border");
-  EXPECT_EQ(game.KeepFrameColours, 0);
+  EXPECT_EQ(game.frame.KeepFrameColours, 0);
 }
 
 TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   PlayPageWorld world;
   Game& game = world.game;
-  game.GridColour = 2;
-  game.WallColour = 4;
-  game.BorderColour = 6;
-  game.KeepFrameColours = 1;
-  game.FrameOption = kOptionOn;
+  game.frame.GridColour = 2;
+  game.frame.WallColour = 4;
+  game.frame.BorderColour = 6;
+  game.frame.KeepFrameColours = 1;
+  game.options.FrameOption = kOptionOn;
   PickOracle oracle;
 
   // The start of the game: flashing is on, so every part is new.
@@ -488,18 +488,18 @@ TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(grid), "grid");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border");
-  EXPECT_EQ(game.KeepFrameColours, 1);
+  EXPECT_EQ(game.frame.KeepFrameColours, 1);
 
   // The first F6 switches flashing off, then redraws: only the grid is new.
   world.face.Advance(3.5);
   now = world.console.Seconds();
   const int second_grid = oracle.Next(now);
-  game.FrameOption = kOptionOff;
+  game.options.FrameOption = kOptionOff;
   DrawFrame(game.frame, game.options, game.console, FrameColour::NewColour(), GridOnly::No);
   ExpectPartColour(world.Screen(), 0, Part::Grid, Colour(second_grid), "grid after F6");
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(wall), "wall after F6");
   ExpectPartColour(world.Screen(), 0, Part::Border, Colour(border), "border after F6");
-  EXPECT_EQ(game.KeepFrameColours, 0);
+  EXPECT_EQ(game.frame.KeepFrameColours, 0);
 
   // The next F6 changes all three.
   world.face.Advance(2.0);
@@ -508,9 +508,9 @@ TEST(Frame, FrameColourKeyAfterPlayingAgainWithFlashingOn) {
   const int third_wall = oracle.Next(now);
   const int third_border = oracle.Next(now);
   DrawFrame(game.frame, game.options, game.console, FrameColour::NewColour(), GridOnly::No);
-  EXPECT_EQ(game.GridColour, third_grid);
-  EXPECT_EQ(game.WallColour, third_wall);
-  EXPECT_EQ(game.BorderColour, third_border);
+  EXPECT_EQ(game.frame.GridColour, third_grid);
+  EXPECT_EQ(game.frame.WallColour, third_wall);
+  EXPECT_EQ(game.frame.BorderColour, third_border);
   ExpectPartColour(world.Screen(), 0, Part::Wall, Colour(third_wall), "wall after second F6");
 }
 
@@ -521,14 +521,15 @@ TEST(Frame, ColourPicksCoverOneToFifteenAndNeverBlack) {
     world.face.Advance(0.37);
     DrawFrame(world.game.frame, world.game.options, world.game.console, FrameColour::NewColour(),
               GridOnly::No);
-    for (int colour : {world.game.GridColour, world.game.WallColour, world.game.BorderColour}) {
+    for (int colour : {world.game.frame.GridColour, world.game.frame.WallColour,
+                       world.game.frame.BorderColour}) {
       ASSERT_GE(colour, 1) << "draw " << draw;
       ASSERT_LE(colour, 15) << "draw " << draw;
       seen.insert(colour);
     }
-    ASSERT_EQ(ColourAt(world.Screen(), 0, 8, 17), Colour(world.game.GridColour));
-    ASSERT_EQ(ColourAt(world.Screen(), 0, 7, 16), Colour(world.game.WallColour));
-    ASSERT_EQ(ColourAt(world.Screen(), 0, 6, 15), Colour(world.game.BorderColour));
+    ASSERT_EQ(ColourAt(world.Screen(), 0, 8, 17), Colour(world.game.frame.GridColour));
+    ASSERT_EQ(ColourAt(world.Screen(), 0, 7, 16), Colour(world.game.frame.WallColour));
+    ASSERT_EQ(ColourAt(world.Screen(), 0, 6, 15), Colour(world.game.frame.BorderColour));
   }
   EXPECT_EQ(seen.size(), 15u);
 }

@@ -59,7 +59,7 @@ int NextGame(GameWorld& world, double seconds_until_next = 95.3) {
   world.console.Randomize(world.console.Seconds());
   ChoosePuzzle(world.game.puzzle_cycle, world.game.puzzle, world.game.console);
   world.face.Advance(seconds_until_next);
-  return world.game.PuzzleNumber;
+  return world.game.puzzle.PuzzleNumber;
 }
 
 // Clock starts spread over a day, for runs that should not depend on one.
@@ -109,10 +109,12 @@ TEST(OpenPuzzleFileTest, MissingFileIsCreatedWithTheBuiltInPuzzles) {
   std::string_view builtin = BuiltinPuzzles();
   EXPECT_EQ(world.folder.ReadFile(kPuzzleFileName), builtin);
   EXPECT_EQ(builtin.size() % kPuzzleRecordLength, 0u);
-  EXPECT_EQ(world.game.PuzzleCount, static_cast<int>(builtin.size() / kPuzzleRecordLength));
-  EXPECT_GE(world.game.PuzzleCount, 300);
-  EXPECT_EQ(world.game.UsedPuzzles, std::vector<int>(world.game.PuzzleCount + 2, 0));
-  EXPECT_EQ(world.console.ReadRecord(world.game.PuzzleFile, 1), builtin.substr(0, 26))
+  EXPECT_EQ(world.game.puzzle_cycle.PuzzleCount,
+            static_cast<int>(builtin.size() / kPuzzleRecordLength));
+  EXPECT_GE(world.game.puzzle_cycle.PuzzleCount, 300);
+  EXPECT_EQ(world.game.puzzle_cycle.UsedPuzzles,
+            std::vector<int>(world.game.puzzle_cycle.PuzzleCount + 2, 0));
+  EXPECT_EQ(world.console.ReadRecord(world.game.puzzle_cycle.PuzzleFile, 1), builtin.substr(0, 26))
       << "the file is open for reading";
 }
 
@@ -120,9 +122,9 @@ TEST(OpenPuzzleFileTest, ExistingFileIsUsedAndLeftUntouched) {
   std::string contents = PuzzleFileOf(3);
   std::unique_ptr<GameWorld> world = WorldWith(contents);
   EXPECT_EQ(world->folder.ReadFile(kPuzzleFileName), contents);
-  EXPECT_EQ(world->game.PuzzleCount, 3);
-  EXPECT_EQ(world->game.UsedPuzzles, std::vector<int>(5, 0));
-  EXPECT_EQ(world->game.UsedCount, 0);
+  EXPECT_EQ(world->game.puzzle_cycle.PuzzleCount, 3);
+  EXPECT_EQ(world->game.puzzle_cycle.UsedPuzzles, std::vector<int>(5, 0));
+  EXPECT_EQ(world->game.puzzle_cycle.UsedCount, 0);
 }
 
 struct NoPuzzlesCase {
@@ -158,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Files, NoPuzzlesTest,
 TEST(ChoosePuzzleTest, SolvedBoardIsTheFirstFiveLettersAndTheBlank) {
   std::unique_ptr<GameWorld> world = WorldWith(PuzzleRecord("PLANET", "Mars or Venus"));
   NextGame(*world);
-  EXPECT_EQ(world->game.PuzzleNumber, 1);
-  EXPECT_EQ(world->game.AnswerWord, "PLANET");
-  EXPECT_EQ(world->game.ClueText, "Mars or Venus       ");
-  EXPECT_EQ(world->game.SolvedBoard, "PLANE\xDB");
+  EXPECT_EQ(world->game.puzzle.PuzzleNumber, 1);
+  EXPECT_EQ(world->game.puzzle.AnswerWord, "PLANET");
+  EXPECT_EQ(world->game.puzzle.ClueText, "Mars or Venus       ");
+  EXPECT_EQ(world->game.puzzle.SolvedBoard, "PLANE\xDB");
 }
 
 TEST(ChoosePuzzleTest, OnePuzzleIsPlayedByEveryGame) {
@@ -170,8 +172,8 @@ TEST(ChoosePuzzleTest, OnePuzzleIsPlayedByEveryGame) {
     std::unique_ptr<GameWorld> world = WorldWith(PuzzleRecord("BRIDGE", "It spans a river"));
     for (int game = 1; game <= 10; ++game) {
       EXPECT_EQ(NextGame(*world), 1) << "game " << game;
-      EXPECT_EQ(world->game.UsedCount, 0) << "game " << game;
-      EXPECT_EQ(world->game.AnswerWord, "BRIDGE");
+      EXPECT_EQ(world->game.puzzle_cycle.UsedCount, 0) << "game " << game;
+      EXPECT_EQ(world->game.puzzle.AnswerWord, "BRIDGE");
     }
   }
 }
@@ -183,11 +185,11 @@ TEST(ChoosePuzzleTest, SecondGameOfTwoPlaysThePuzzleTheFirstDidNot) {
     SCOPED_TRACE("start " + std::to_string(start));
     std::unique_ptr<GameWorld> world = WorldWith(PuzzleFileOf(2), start);
     int first = NextGame(*world);
-    EXPECT_EQ(world->game.UsedCount, 1);
+    EXPECT_EQ(world->game.puzzle_cycle.UsedCount, 1);
     int second = NextGame(*world);
     EXPECT_EQ(first + second, 3) << "one game each of puzzles 1 and 2";
-    EXPECT_EQ(world->game.UsedCount, 0) << "the cycle of two is complete";
-    EXPECT_EQ(world->game.AnswerWord, kAnswers[second - 1]);
+    EXPECT_EQ(world->game.puzzle_cycle.UsedCount, 0) << "the cycle of two is complete";
+    EXPECT_EQ(world->game.puzzle.AnswerWord, kAnswers[second - 1]);
     firsts.insert(first);
     thirds.insert(NextGame(*world));
   }
@@ -210,15 +212,16 @@ TEST_P(ChoosePuzzleCycleTest, EveryCycleOfNGamesPlaysAllNPuzzles) {
         ASSERT_LE(number, n);
         EXPECT_TRUE(played.insert(number).second)
             << "cycle " << cycle << " repeats puzzle " << number << " in game " << game;
-        EXPECT_EQ(world->game.AnswerWord, kAnswers[number - 1]);
-        EXPECT_EQ(world->game.UsedCount, game % n);
-        std::vector<int> entered(world->game.UsedPuzzles.begin() + 1,
-                                 world->game.UsedPuzzles.begin() + 1 + world->game.UsedCount);
+        EXPECT_EQ(world->game.puzzle.AnswerWord, kAnswers[number - 1]);
+        EXPECT_EQ(world->game.puzzle_cycle.UsedCount, game % n);
+        std::vector<int> entered(
+            world->game.puzzle_cycle.UsedPuzzles.begin() + 1,
+            world->game.puzzle_cycle.UsedPuzzles.begin() + 1 + world->game.puzzle_cycle.UsedCount);
         EXPECT_EQ(std::set<int>(entered.begin(), entered.end()),
                   game == n ? std::set<int>() : played);
       }
       EXPECT_EQ(played.size(), static_cast<std::size_t>(n)) << "cycle " << cycle;
-      EXPECT_EQ(world->game.UsedPuzzles, std::vector<int>(n + 2, 0))
+      EXPECT_EQ(world->game.puzzle_cycle.UsedPuzzles, std::vector<int>(n + 2, 0))
           << "a complete cycle clears the table";
     }
   }
@@ -259,15 +262,15 @@ TEST(ChoosePuzzleTest, PartialLastRecordReadsWithZeroBytes) {
   std::string contents = PuzzleRecord("PLANET", "Mars or Venus") + "DRAGONFire-br";
   ASSERT_EQ(contents.size(), 39u);
   std::unique_ptr<GameWorld> world = WorldWith(contents);
-  ASSERT_EQ(world->game.PuzzleCount, 2);
+  ASSERT_EQ(world->game.puzzle_cycle.PuzzleCount, 2);
   // Within one cycle of two games, puzzle 2 is played once.
   bool seen = false;
   for (int game = 1; game <= 2; ++game) {
     if (NextGame(*world) != 2) continue;
     seen = true;
-    EXPECT_EQ(world->game.AnswerWord, "DRAGON");
-    EXPECT_EQ(world->game.ClueText, "Fire-br" + std::string(13, '\0'));
-    EXPECT_EQ(world->game.SolvedBoard, "DRAGO\xDB");
+    EXPECT_EQ(world->game.puzzle.AnswerWord, "DRAGON");
+    EXPECT_EQ(world->game.puzzle.ClueText, "Fire-br" + std::string(13, '\0'));
+    EXPECT_EQ(world->game.puzzle.SolvedBoard, "DRAGO\xDB");
   }
   EXPECT_TRUE(seen);
 }
@@ -279,8 +282,8 @@ TEST(ChoosePuzzleTest, ReadFailureGoesToTheTrapAndIsRetried) {
   world->files.InjectFailure(FileOperation::Read, EIO);
   NextGame(*world);
   EXPECT_EQ(codes, std::vector<int>({kNotReady}));
-  EXPECT_EQ(world->game.AnswerWord, "CASTLE");
-  EXPECT_EQ(world->game.ClueText, "Fortress of a king  ");
+  EXPECT_EQ(world->game.puzzle.AnswerWord, "CASTLE");
+  EXPECT_EQ(world->game.puzzle.ClueText, "Fortress of a king  ");
 }
 
 namespace fs = std::filesystem;
@@ -308,7 +311,7 @@ TEST(OpenPuzzleFileTest, TheFileIsHeldOpenForReadingOnly) {
     if (!missing) world.folder.WriteFile(kPuzzleFileName, PuzzleFileOf(3));
     OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
     EXPECT_EQ(AccessModesOn(world.folder.Path() / kPuzzleFileName), std::vector<int>({O_RDONLY}));
-    EXPECT_EQ(world.game.PuzzleFileLength,
+    EXPECT_EQ(world.game.puzzle_cycle.PuzzleFileLength,
               static_cast<std::int32_t>(world.folder.ReadFile(kPuzzleFileName).size()));
   }
 }
@@ -340,7 +343,7 @@ TEST(OpenPuzzleFileTest, AFileThePlayerMayNotWriteIsPlayed) {
     try {
       LoadRecords(world.game.records, world.game.console);
       OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
-      _exit(world.game.PuzzleCount == 2 ? kPlayed : 4);
+      _exit(world.game.puzzle_cycle.PuzzleCount == 2 ? kPlayed : 4);
     } catch (const FileFailure&) {
       _exit(kFailed);
     } catch (...) {
@@ -390,7 +393,7 @@ TEST(OpenPuzzleFileTest, ALinkToAPuzzleFileElsewhereIsPlayed) {
   elsewhere.WriteFile("shared.rnd", PuzzleFileOf(4));
   fs::create_symlink(elsewhere.Path() / "shared.rnd", world.folder.Path() / kPuzzleFileName);
   OpenPuzzleFile(world.game.puzzle_cycle, world.game.console);
-  EXPECT_EQ(world.game.PuzzleCount, 4);
+  EXPECT_EQ(world.game.puzzle_cycle.PuzzleCount, 4);
   EXPECT_EQ(elsewhere.ReadFile("shared.rnd"), PuzzleFileOf(4));
 }
 
@@ -414,7 +417,7 @@ class PuzzleFileCutTest : public ::testing::TestWithParam<CutCase> {};
 TEST_P(PuzzleFileCutTest, RecordsCountedAtStartUpAndGoneSinceFailTheRead) {
   const CutCase& row = GetParam();
   std::unique_ptr<GameWorld> world = WorldWith(row.contents);
-  const int count = world->game.PuzzleCount;
+  const int count = world->game.puzzle_cycle.PuzzleCount;
   const fs::path path = world->folder.Path() / kPuzzleFileName;
   ASSERT_EQ(truncate(path.c_str(), row.length_then), 0) << std::strerror(errno);
   std::vector<int> codes;
@@ -427,13 +430,13 @@ TEST_P(PuzzleFileCutTest, RecordsCountedAtStartUpAndGoneSinceFailTheRead) {
     try {
       NextGame(*world);
       const std::string record = row.contents.substr(
-          static_cast<std::size_t>(world->game.PuzzleNumber - 1) * kPuzzleRecordLength, 26);
+          static_cast<std::size_t>(world->game.puzzle.PuzzleNumber - 1) * kPuzzleRecordLength, 26);
       std::string padded = record;
       padded.resize(26, '\0');
-      EXPECT_EQ(world->game.AnswerWord + world->game.ClueText, padded)
-          << "puzzle " << world->game.PuzzleNumber;
+      EXPECT_EQ(world->game.puzzle.AnswerWord + world->game.puzzle.ClueText, padded)
+          << "puzzle " << world->game.puzzle.PuzzleNumber;
     } catch (const StopRetrying&) {
-      failing.insert(world->game.PuzzleNumber);
+      failing.insert(world->game.puzzle.PuzzleNumber);
     }
   }
   EXPECT_EQ(failing, row.failing);

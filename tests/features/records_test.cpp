@@ -29,13 +29,13 @@ using namespace std::string_literals;
 
 TEST(LoadRecords, MissingFilesAreCreatedEmptyAndGiveNoRecords) {
   GameWorld world;
-  world.game.SpeedRecord = "12:34";
-  world.game.MoveRecord = 77;
+  world.game.records.SpeedRecord = "12:34";
+  world.game.records.MoveRecord = 77;
 
   LoadRecords(world.game.records, world.game.console);
 
-  EXPECT_EQ(world.game.SpeedRecord, std::string(5, '\0'));
-  EXPECT_EQ(world.game.MoveRecord, 0);
+  EXPECT_EQ(world.game.records.SpeedRecord, std::string(5, '\0'));
+  EXPECT_EQ(world.game.records.MoveRecord, 0);
   ASSERT_TRUE(world.folder.Exists("qelvtar.spd"));
   ASSERT_TRUE(world.folder.Exists("qelvtar.mov"));
   EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "");
@@ -71,8 +71,8 @@ TEST(LoadRecords, TakesWhateverTheFilesHold) {
 
     LoadRecords(world.game.records, world.game.console);
 
-    EXPECT_EQ(world.game.SpeedRecord, c.speed_record);
-    EXPECT_EQ(world.game.MoveRecord, c.move_record);
+    EXPECT_EQ(world.game.records.SpeedRecord, c.speed_record);
+    EXPECT_EQ(world.game.records.MoveRecord, c.move_record);
     // Reading writes nothing back.
     EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), c.speed_file.value_or(""));
     EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), c.moves_file.value_or(""));
@@ -86,10 +86,10 @@ TEST(LoadRecords, LeavesBothFilesOpenWithTheirRecordLengths) {
   LoadRecords(world.game.records, world.game.console);
 
   TextConsole& console = world.console;
-  EXPECT_EQ(console.FileLength(world.game.SpeedRecordFile), 5);
-  EXPECT_EQ(console.FileLength(world.game.MovesRecordFile), 3);
-  console.WriteRecord(world.game.SpeedRecordFile, 1, "09:58");
-  console.WriteRecord(world.game.MovesRecordFile, 2, "\x0B\x00 "s);
+  EXPECT_EQ(console.FileLength(world.game.records.SpeedRecordFile), 5);
+  EXPECT_EQ(console.FileLength(world.game.records.MovesRecordFile), 3);
+  console.WriteRecord(world.game.records.SpeedRecordFile, 1, "09:58");
+  console.WriteRecord(world.game.records.MovesRecordFile, 2, "\x0B\x00 "s);
   EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "09:58");
   EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), "\x0C\x00 \x0B\x00 "s);
 }
@@ -109,8 +109,8 @@ struct RecordsWorld : GameWorld {
     next_run.folder.WriteFile("qelvtar.spd", SpeedFile());
     next_run.folder.WriteFile("qelvtar.mov", MovesFile());
     LoadRecords(next_run.game.records, next_run.game.console);
-    EXPECT_EQ(game.SpeedRecord, next_run.game.SpeedRecord);
-    EXPECT_EQ(game.MoveRecord, next_run.game.MoveRecord);
+    EXPECT_EQ(game.records.SpeedRecord, next_run.game.records.SpeedRecord);
+    EXPECT_EQ(game.records.MoveRecord, next_run.game.records.MoveRecord);
   }
 };
 
@@ -138,10 +138,10 @@ TEST(RecordTests, AreStrictAndCompareTimesAsUnsignedBytes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     GameWorld world;
-    world.game.MoveRecord = c.move_record;
-    world.game.MoveCount = c.move_count;
-    world.game.SpeedRecord = c.speed_record;
-    world.game.TimeText = c.time_text;
+    world.game.records.MoveRecord = c.move_record;
+    world.game.round.MoveCount = c.move_count;
+    world.game.records.SpeedRecord = c.speed_record;
+    world.game.clock.TimeText = c.time_text;
     EXPECT_EQ(MoveRecordBeaten(world.game.records, world.game.round), c.moves_beaten);
     EXPECT_EQ(SpeedRecordBeaten(world.game.records, world.game.clock), c.speed_beaten);
   }
@@ -177,8 +177,8 @@ TEST(SaveRecords, RewritesOnlyTheRecordsBeaten) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RecordsWorld world(c.speed_file, c.moves_file);
-    world.game.MoveCount = c.move_count;
-    world.game.TimeText = c.time_text;
+    world.game.round.MoveCount = c.move_count;
+    world.game.clock.TimeText = c.time_text;
     world.console.SetTextMode(40);
     const ScreenModel& screen = world.console.Screen();
     const std::uint64_t screen_before = screen.Revision();
@@ -226,8 +226,8 @@ TEST(SaveRecords, ComparesWithWhatTheFilesHoldNow) {
     for (const auto& [speed_loaded, moves_loaded] :
          {std::pair{"59:59"s, kReset}, std::pair{"00:01"s, "\x01\x00 "s}}) {
       RecordsWorld world(speed_loaded, moves_loaded);
-      world.game.MoveCount = 12;
-      world.game.TimeText = "00:30";
+      world.game.round.MoveCount = 12;
+      world.game.clock.TimeText = "00:30";
       world.folder.WriteFile("qelvtar.spd", c.speed_meanwhile);
       world.folder.WriteFile("qelvtar.mov", c.moves_meanwhile);
 
@@ -265,8 +265,8 @@ TEST(ReloadRecords, TakesWhatTheFilesHoldNowAndWritesNothing) {
 
     ReloadRecords(world.game.records, world.game.console);
 
-    EXPECT_EQ(world.game.SpeedRecord, c.speed_record);
-    EXPECT_EQ(world.game.MoveRecord, c.move_record);
+    EXPECT_EQ(world.game.records.SpeedRecord, c.speed_record);
+    EXPECT_EQ(world.game.records.MoveRecord, c.move_record);
     EXPECT_EQ(world.SpeedFile(), c.speed_meanwhile);
     EXPECT_EQ(world.MovesFile(), c.moves_meanwhile);
     EXPECT_EQ(world.console.Screen().Revision(), screen_before) << "nothing is drawn";
@@ -307,8 +307,8 @@ TEST(RecordLocks, EveryReadAndWriteHappensUnderItsFilesLock) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RecordsWorld world("59:59", "\xE7\x03 "s);
-    world.game.MoveCount = 12;
-    world.game.TimeText = "00:30";
+    world.game.round.MoveCount = 12;
+    world.game.clock.TimeText = "00:30";
     std::vector<std::string> locked;
     world.files.ArmErrorTrap([&](int code) {
       EXPECT_EQ(code, kNotReady);
@@ -329,8 +329,8 @@ TEST(RecordLocks, EveryReadAndWriteHappensUnderItsFilesLock) {
 
 TEST(RecordLocks, ALockThatCannotBeHadGoesToTheTrapAndIsRetried) {
   RecordsWorld world("59:59", "\xE7\x03 "s);
-  world.game.MoveCount = 12;
-  world.game.TimeText = "00:30";
+  world.game.round.MoveCount = 12;
+  world.game.clock.TimeText = "00:30";
   std::vector<int> codes;
   world.files.ArmErrorTrap([&](int code) { codes.push_back(code); });
   world.files.InjectFailure(FileOperation::Lock, ENOLCK, 2);
@@ -359,8 +359,8 @@ TEST(RecordWrites, ComeInTheirOrderAndFailuresReachTheCaller) {
     SCOPED_TRACE(c.name);
     RecordsWorld world("10:00", "\x64\x00 "s);
     world.console.SetTextMode(40);
-    world.game.MoveCount = 50;
-    world.game.TimeText = "05:00";
+    world.game.round.MoveCount = 50;
+    world.game.clock.TimeText = "05:00";
     world.files.InjectFailure(FileOperation::Write, EIO);
 
     try {
@@ -388,11 +388,11 @@ struct ResetWorld : RecordsWorld {
     console.SetTextMode(40);
     console.SelectPages(0, 0);
     DrawPlayScreen(game.frame, game.options, game.records, game.console);
-    game.FrameOption = kOptionOff;
-    game.ClockRunning = 1;
-    game.ClockMinutes = 1;
-    game.ClockSeconds = kClockSeconds;
-    game.StartTime = static_cast<float>(static_cast<int>(console.Seconds()) - kClockSeconds);
+    game.options.FrameOption = kOptionOff;
+    game.clock.ClockRunning = 1;
+    game.clock.ClockMinutes = 1;
+    game.clock.ClockSeconds = kClockSeconds;
+    game.clock.StartTime = static_cast<float>(static_cast<int>(console.Seconds()) - kClockSeconds);
     UpdateClock(game.clock, game.options, game.frame, game.console);
     console.SetColour(2, 0);
     console.ShowCursor(false);
@@ -424,8 +424,8 @@ TEST(ResetRecords, StoresTheResetValuesWhateverTheFilesHeld) {
 
     EXPECT_EQ(world.SpeedFile(), c.speed_after);
     EXPECT_EQ(world.MovesFile(), c.moves_after);
-    EXPECT_EQ(world.game.MoveRecord, 999);
-    EXPECT_EQ(world.game.SpeedRecord, "59:59");
+    EXPECT_EQ(world.game.records.MoveRecord, 999);
+    EXPECT_EQ(world.game.records.SpeedRecord, "59:59");
   }
 }
 
@@ -516,7 +516,7 @@ TEST(ResetRecords, EveryPressSoundsTwoTonesAndStoresTheSameBytes) {
 
 TEST(ResetRecords, TheTimeSpentIsNotCountedOnTheClock) {
   ResetWorld world;
-  ASSERT_EQ(world.game.TimeText, "01:23");
+  ASSERT_EQ(world.game.clock.TimeText, "01:23");
   // Several seconds pass while the first tone sounds, a fraction of one
   // while the second does.
   int shows = 0;
@@ -527,19 +527,19 @@ TEST(ResetRecords, TheTimeSpentIsNotCountedOnTheClock) {
 
   ResetRecords(world.game.records, world.game.clock, world.game.console);
 
-  EXPECT_EQ(world.game.StartTime,
+  EXPECT_EQ(world.game.clock.StartTime,
             static_cast<float>(whole_seconds_at_resume - ResetWorld::kClockSeconds));
   UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
-  EXPECT_EQ(world.game.ClockSeconds, ResetWorld::kClockSeconds);
-  EXPECT_EQ(world.game.ClockMinutes, 1);
-  EXPECT_EQ(world.game.TimeText, "01:23");
+  EXPECT_EQ(world.game.clock.ClockSeconds, ResetWorld::kClockSeconds);
+  EXPECT_EQ(world.game.clock.ClockMinutes, 1);
+  EXPECT_EQ(world.game.clock.TimeText, "01:23");
   EXPECT_EQ(CellsText(world.Screen(), 0, 12, 33, 37), "01:23");
 }
 
 TEST(ResetRecords, TheNextSolvedGameOfAFirstRunSetsBothRecords) {
   ResetWorld world("", "");
-  world.game.MoveCount = 30;
-  world.game.TimeText = "02:00";
+  world.game.round.MoveCount = 30;
+  world.game.clock.TimeText = "02:00";
   SaveRecords(world.game.records, world.game.round, world.game.clock, world.game.console);
   ASSERT_EQ(world.SpeedFile(), "");
   ASSERT_EQ(world.MovesFile(), "");
@@ -549,8 +549,8 @@ TEST(ResetRecords, TheNextSolvedGameOfAFirstRunSetsBothRecords) {
 
   EXPECT_EQ(world.SpeedFile(), "02:00");
   EXPECT_EQ(world.MovesFile(), "\x1E\x00 "s);
-  EXPECT_EQ(world.game.MoveRecord, 30);
-  EXPECT_EQ(world.game.SpeedRecord, "02:00");
+  EXPECT_EQ(world.game.records.MoveRecord, 30);
+  EXPECT_EQ(world.game.records.SpeedRecord, "02:00");
 }
 
 }  // namespace

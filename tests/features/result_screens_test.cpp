@@ -226,7 +226,7 @@ TEST(ResultScreen, WellDoneSetsTheMoveCountBetweenSingleSpaces) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ClearedPageWorld world;
-    world.game.MoveCount = c.move_count;
+    world.game.round.MoveCount = c.move_count;
 
     ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
 
@@ -241,7 +241,7 @@ TEST(ResultScreen, WellDoneSetsTheMoveCountBetweenSingleSpaces) {
 
 TEST(ResultScreen, WellDoneShowsTheTimeRightAfterTheColon) {
   ClearedPageWorld world;
-  world.game.TimeText = "12:45";
+  world.game.clock.TimeText = "12:45";
 
   ShowResultScreen(world.game.round, world.game.clock, world.game.console, GameResult::WellDone);
 

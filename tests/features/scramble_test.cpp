@@ -47,7 +47,7 @@ struct ScrambleRun {
 ScrambleRun Scramble(const std::string& solved, double start_seconds) {
   GameWorld world(start_seconds);
   world.console.SetTextMode(40);
-  world.game.SolvedBoard = solved;
+  world.game.puzzle.SolvedBoard = solved;
   std::vector<Drawing> drawings;
   world.face.on_show = [&](const ScreenModel& screen) {
     Drawing drawing{"", screen.CellAt(0, 9, 18).foreground, screen.CellAt(0, 9, 18).background};
@@ -65,7 +65,7 @@ ScrambleRun Scramble(const std::string& solved, double start_seconds) {
     if (starts) run.attempts.emplace_back();
     run.attempts.back().push_back(drawing);
   }
-  run.scrambled = world.game.ScrambledBoard;
+  run.scrambled = world.game.puzzle.ScrambledBoard;
   const ScreenModel& screen = world.console.Screen();
   for (auto [row, column] : kBoardCellPlaces) {
     run.final_cells += static_cast<char>(screen.ReadCell(row, column));

@@ -110,8 +110,8 @@ TEST(TimeOut, WaitsForAKeyWithTheClockStandingStill) {
   EXPECT_THROW(TimeOut(world.game.clock, world.game.console), ScriptEnded);
   EXPECT_GE(world.face.Now(), kMidGameStart + 7 + 90);
   EXPECT_EQ(world.ClockField(), kBlinkingClock);
-  EXPECT_EQ(world.game.ClockSeconds, 7);
-  EXPECT_EQ(world.game.TimeText, "00:07");
+  EXPECT_EQ(world.game.clock.ClockSeconds, 7);
+  EXPECT_EQ(world.game.clock.TimeText, "00:07");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(CheckSolved, ComparesTheSixCellsWithTheSolvedBoard) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     BoardPageWorld world;
-    world.game.SolvedBoard = c.solved;
+    world.game.puzzle.SolvedBoard = c.solved;
     PutBoard(world.console, c.cells);
     EXPECT_EQ(CheckSolved(world.game.puzzle, world.game.console), c.expected);
   }
@@ -42,7 +42,7 @@ TEST(CheckSolved, ComparesTheSixCellsWithTheSolvedBoard) {
 
 TEST(CheckSolved, IgnoresEverythingButTheSixCells) {
   BoardPageWorld world;
-  world.game.SolvedBoard = "TALVO" + kBlock;
+  world.game.puzzle.SolvedBoard = "TALVO" + kBlock;
   PutBoard(world.console, "TALVO" + kBlock);
   // Letters between and beside the cells do not count.
   world.console.MoveCursor(10, 18);

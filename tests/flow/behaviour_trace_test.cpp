@@ -173,7 +173,7 @@ class Session {
     Then([this, pace, wait_after] {
       ExpectShowing(10, kPlayPage);
       std::optional<std::vector<Arrow>> arrows =
-          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, kBlankTile);
+          Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, kBlankTile);
       ASSERT_TRUE(arrows.has_value()) << Utf8(BoardOnScreen(world.console));
       ASSERT_FALSE(arrows->empty()) << "the board starts solved";
       for (Arrow arrow : *arrows) Type({{ArrowKey(arrow), pace}});
@@ -375,7 +375,7 @@ const Script kScripts[] = {
          board[static_cast<std::size_t>(cell)] = kMark;
          std::optional<std::vector<Arrow>> best;
          for (std::size_t at : {2U, 5U}) {
-           std::string target = s.world.game.SolvedBoard;
+           std::string target = s.world.game.puzzle.SolvedBoard;
            target[at] = kMark;
            std::optional<std::vector<Arrow>> arrows = Solve(board, target, kMark);
            if (arrows && (!best || arrows->size() < best->size())) best = arrows;

@@ -35,7 +35,7 @@ void LayBoard(GameWorld& world, const std::string& cells) {
   int blank = static_cast<int>(cells.find('#'));
   // The clock is already running and the frame does not flash, so that
   // only the keys under test change the page and make sounds.
-  world.game.FrameOption = kOptionOff;
+  world.game.options.FrameOption = kOptionOff;
   UpdateClock(world.game.clock, world.game.options, world.game.frame, world.game.console);
   console.SetColour(2, 0);
   console.MoveCursor(kCellRows[blank], kCellColumns[blank] + 1);
@@ -93,7 +93,7 @@ TEST(KeyLoop, ArrowsMoveTheLetterOppositeTheArrowIntoTheBlank) {
     EXPECT_EQ(Board(world), test.after);
     EXPECT_EQ(world.console.CursorRow(), test.cursor_row);
     EXPECT_EQ(world.console.CursorColumn(), test.cursor_column);
-    EXPECT_EQ(world.game.MoveCount, 1);
+    EXPECT_EQ(world.game.round.MoveCount, 1);
     const ScreenModel& screen = world.console.Screen();
     EXPECT_EQ(CellsText(screen, 0, 21, 19, 22), "   1");
     EXPECT_EQ(ColourAt(screen, 0, 21, 22), "4/0");
@@ -130,7 +130,7 @@ TEST(KeyLoop, MovesOffTheBoardAreRefusedAndChangeNothing) {
     int column = world.console.CursorColumn();
     Play(world, {test.key});
     EXPECT_EQ(Board(world), test.board);
-    EXPECT_EQ(world.game.MoveCount, 0);
+    EXPECT_EQ(world.game.round.MoveCount, 0);
     EXPECT_EQ(world.console.CursorRow(), row);
     EXPECT_EQ(world.console.CursorColumn(), column);
     EXPECT_EQ(RowText(world.console.Screen(), 0, 3), word_line_before);
@@ -189,7 +189,7 @@ TEST(KeyLoop, EscClearsThePageAndEndsTheProgramAtOnce) {
     EXPECT_EQ(RowText(world.console.Screen(), 0, row), std::string(40, ' ')) << row;
   }
   EXPECT_EQ(world.face.KeysWaiting(), 1) << "nothing after Esc was read";
-  EXPECT_EQ(world.game.MoveCount, 1);
+  EXPECT_EQ(world.game.round.MoveCount, 1);
 }
 
 TEST(KeyLoop, KeysTypedAheadOfAPassAreDropped) {
@@ -207,7 +207,7 @@ TEST(KeyLoop, KeysTypedAheadOfAPassAreDropped) {
   } catch (const ScriptEnded&) {
   }
   EXPECT_EQ(Board(world), "PLA#NE");
-  EXPECT_EQ(world.game.MoveCount, 2);
+  EXPECT_EQ(world.game.round.MoveCount, 2);
   EXPECT_EQ(CellsText(world.console.Screen(), 0, 21, 19, 22), "   2");
 }
 
@@ -236,7 +236,7 @@ TEST(KeyLoop, EveryPassAsksForTheKeypadArrowsBeforeItReadsAKey) {
     }
   } catch (const ScriptEnded&) {
   }
-  EXPECT_EQ(world.game.MoveCount, 2);
+  EXPECT_EQ(world.game.round.MoveCount, 2);
   EXPECT_GE(passes, 6) << "three keys and the idle passes between them";
   EXPECT_EQ(shown_unasked, 0);
 }
@@ -311,8 +311,8 @@ TEST(KeyLoop, TheKeyThatEndsATimeOutIsHandledAfterwards) {
     } catch (const ScriptEnded&) {
     }
     EXPECT_EQ(Board(world), test.board);
-    EXPECT_EQ(world.game.MoveCount, test.move_count);
-    EXPECT_EQ(world.game.MoveRecord, 0);
+    EXPECT_EQ(world.game.round.MoveCount, test.move_count);
+    EXPECT_EQ(world.game.records.MoveRecord, 0);
     ASSERT_GE(world.face.Sounds().size(), 2u);
     EXPECT_EQ(world.face.Sounds()[0], (SoundRecord{500, 5, false, 0})) << "the pause's tone";
     EXPECT_EQ(world.face.Sounds().back(), test.last);
@@ -342,8 +342,8 @@ TEST(KeyLoop, F1ShowsTheHelpAndF2ThePeekWindow) {
     SCOPED_TRACE(test.name);
     GameWorld world;
     LayBoard(world, "PLANE#");
-    world.game.SolvedBoard = "PLANE\xDB";
-    world.game.PeekLetters = "PLANE";
+    world.game.puzzle.SolvedBoard = "PLANE\xDB";
+    world.game.puzzle.PeekLetters = "PLANE";
     world.face.Type(test.key);
     world.face.Wait(1);
     int visible = -1;

@@ -62,9 +62,9 @@ TEST(NewGame, WaitsAtTheStartPromptWithTheBoardHidden) {
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(ColourAt(screen, 0, kCellRows[k], kCellColumns[k]), "0/0") << "cell " << k + 1;
   }
-  EXPECT_EQ(BoardOnScreen(world.console), world.game.ScrambledBoard);
+  EXPECT_EQ(BoardOnScreen(world.console), world.game.puzzle.ScrambledBoard);
   EXPECT_EQ(CellsText(screen, 0, 21, 19, 22), "   0");
-  EXPECT_EQ(world.game.SolvedBoard, "PLANE\xDB");
+  EXPECT_EQ(world.game.puzzle.SolvedBoard, "PLANE\xDB");
   // The peek page holds its grid and its two hints.
   EXPECT_EQ(CellsText(screen, 7, 8, 17, 23), "╔═╦═╦═╗");
   EXPECT_EQ(CellsText(screen, 7, 20, 1, 20), "F1 = SEE next letter");
@@ -83,7 +83,7 @@ TEST(NewGame, TheStartKeyShowsTheBoardTheClueAndParksTheCursor) {
   RunUntilScriptEnds(world);
 
   const ScreenModel& screen = world.console.Screen();
-  const std::string& scrambled = world.game.ScrambledBoard;
+  const std::string& scrambled = world.game.puzzle.ScrambledBoard;
   EXPECT_EQ(BoardOnScreen(world.console), scrambled);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(ColourAt(screen, 0, kCellRows[k], kCellColumns[k]), "2/0") << "cell " << k + 1;
@@ -98,7 +98,7 @@ TEST(NewGame, TheStartKeyShowsTheBoardTheClueAndParksTheCursor) {
   EXPECT_FALSE(screen.CursorVisible());
   // The word line repeats the board.
   EXPECT_EQ(CellsText(screen, 0, 3, 18, 23), Utf8(scrambled));
-  EXPECT_EQ(world.game.PeekLetters, "PLANE");
+  EXPECT_EQ(world.game.puzzle.PeekLetters, "PLANE");
   // The start tone, then the clue's.
   std::vector<SoundRecord> tones;
   for (const SoundRecord& sound : world.face.Sounds()) {
@@ -107,7 +107,7 @@ TEST(NewGame, TheStartKeyShowsTheBoardTheClueAndParksTheCursor) {
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_EQ(tones[0].ticks, 8);
   EXPECT_EQ(tones[1].ticks, 4);
-  EXPECT_EQ(world.game.MoveCount, 0);
+  EXPECT_EQ(world.game.round.MoveCount, 0);
 }
 
 TEST(NewGame, OnlyF7OrTheCapitalAStartsTheGame) {
@@ -197,7 +197,7 @@ TEST(NewGame, StartUpOpensAllThreeFilesBeforeTheTitle) {
   EXPECT_TRUE(world.folder.Exists("qelvtar.spd"));
   EXPECT_TRUE(world.folder.Exists("qelvtar.mov"));
   EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "");
-  EXPECT_EQ(world.game.PuzzleCount, 1);
+  EXPECT_EQ(world.game.puzzle_cycle.PuzzleCount, 1);
   EXPECT_EQ(world.console.Screen().Columns(), 80) << "still at the title";
 }
 

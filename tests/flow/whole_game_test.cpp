@@ -56,13 +56,13 @@ class Player {
   void SolveBoard(double pace = 0.5) { SolveBoard(Pacing{pace, 0, 0}); }
   void SolveBoard(const Pacing& pacing) {
     const std::string board = BoardOnScreen(world_.console);
-    std::optional<std::vector<Arrow>> arrows = Solve(board, world_.game.SolvedBoard, '\xDB');
+    std::optional<std::vector<Arrow>> arrows = Solve(board, world_.game.puzzle.SolvedBoard, '\xDB');
     ASSERT_TRUE(arrows.has_value()) << Utf8(board);
     std::vector<Arrow> played;
     while (static_cast<int>(played.size() + arrows->size()) < pacing.at_least) {
       for (Arrow arrow : {Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right}) {
         std::optional<std::string> next = AfterArrow(board, '\xDB', arrow);
-        if (!next || *next == world_.game.SolvedBoard) continue;
+        if (!next || *next == world_.game.puzzle.SolvedBoard) continue;
         played.push_back(arrow);
         played.push_back(Opposite(arrow));
         break;
@@ -152,7 +152,7 @@ TEST(WholeGame, FirstRunSolvedShowsWellDoneAndWritesNoRecord) {
   std::string moves = " " + std::to_string(player.Moves()) + " ";
   EXPECT_NE(result[12].find("That took you" + moves + "moves."), std::string::npos) << result[12];
   EXPECT_NE(result[14].find("TIME :00:"), std::string::npos) << result[14];
-  EXPECT_EQ(world.game.MoveCount, player.Moves());
+  EXPECT_EQ(world.game.round.MoveCount, player.Moves());
   // Empty record files can be beaten by nothing: nothing was written.
   EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), "");
   EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "");
@@ -194,15 +194,15 @@ TEST(WholeGame, AfterAResetBothRecordsAreSetAndPlayAgainShowsThem) {
   std::string time = world.folder.ReadFile("qelvtar.spd");
   ASSERT_EQ(time.size(), 5u);
   EXPECT_EQ(time.substr(0, 3), "00:");
-  EXPECT_EQ(world.game.SpeedRecord, time);
-  EXPECT_EQ(world.game.MoveRecord, player.Moves());
+  EXPECT_EQ(world.game.records.SpeedRecord, time);
+  EXPECT_EQ(world.game.records.MoveRecord, player.Moves());
   // The next game starts without the title and shows the new records.
   EXPECT_FALSE(title_again);
   char expected_moves[8];
   std::snprintf(expected_moves, sizeof expected_moves, "%5d", player.Moves());
   EXPECT_EQ(moves_box, expected_moves);
   EXPECT_EQ(time_box, time);
-  EXPECT_EQ(world.game.MoveCount, 0) << "a new game counts from 0";
+  EXPECT_EQ(world.game.round.MoveCount, 0) << "a new game counts from 0";
 }
 
 // Where the player closes the window in a first game played to its end.
@@ -260,7 +260,7 @@ TEST(WholeGame, AClosedWindowEndsTheProgramSavingOnlyASolvedGamesRecords) {
       // The celebration's tones take some twenty seconds after the last
       // move; two seconds in, it is still on.
       std::optional<std::vector<Arrow>> arrows =
-          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
+          Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, '\xDB');
       ASSERT_TRUE(arrows.has_value());
       for (Arrow arrow : *arrows) {
         world.face.Type(ArrowKey(arrow));
@@ -314,7 +314,7 @@ TEST(WholeGame, AKeyTypedDuringTheCelebrationAnswersTheQuestion) {
   int games_started = 0;
   player.Then([&] {
     std::optional<std::vector<Arrow>> arrows =
-        Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
+        Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, '\xDB');
     ASSERT_TRUE(arrows.has_value());
     for (Arrow arrow : *arrows) {
       world.face.Type(ArrowKey(arrow));
@@ -340,7 +340,7 @@ TEST(WholeGame, AKeyTypedDuringTheCelebrationAnswersTheQuestion) {
 TEST(WholeGame, WithTheNoiseOffTheResultComesAtOnceAfterOneBeep) {
   GameWorld world;
   world.folder.WriteFile("qelvtar.rnd", PlanetFile());
-  world.game.NoiseOption = kOptionOff;
+  world.game.options.NoiseOption = kOptionOff;
   Player player(world);
   player.StartFirstGame();
   player.Then([&] { player.SolveBoard(); });
@@ -447,7 +447,7 @@ TEST_P(TwoCopiesTest, TheFilesKeepTheBestGameAndEachScreenTellsTheTruth) {
   }
   a.Then([&] { a.SolveBoard({row.a_pace, row.a_think, row.a_at_least}); });
   a.Then([&] {
-    finished_a = {ResultHeading(world_a.console), a.Moves(), world_a.game.TimeText};
+    finished_a = {ResultHeading(world_a.console), a.Moves(), world_a.game.clock.TimeText};
     world_a.face.Type(OrdinaryKey(Key::Escape));
   });
 
@@ -457,7 +457,7 @@ TEST_P(TwoCopiesTest, TheFilesKeepTheBestGameAndEachScreenTellsTheTruth) {
   b.StartWithoutTitle();
   b.Then([&] { b.SolveBoard({row.b_pace, row.b_think, row.b_at_least}); });
   b.Then([&] {
-    finished_b = {ResultHeading(world_b.console), b.Moves(), world_b.game.TimeText};
+    finished_b = {ResultHeading(world_b.console), b.Moves(), world_b.game.clock.TimeText};
     if (row.order == Order::AWhileBAsks) {
       // A lock kept here would stop A's saving for good.
       const bool free = NobodyHoldsTheLock(world_a.folder, "qelvtar.spd") &&
@@ -482,8 +482,8 @@ TEST_P(TwoCopiesTest, TheFilesKeepTheBestGameAndEachScreenTellsTheTruth) {
   EXPECT_EQ(world_a.folder.ReadFile("qelvtar.spd"), speed_best.time)
       << "A " << finished_a.time << ", B " << finished_b.time;
   // B's next RECORDS box shows what the files hold.
-  EXPECT_EQ(world_b.game.MoveRecord, moves_best.moves);
-  EXPECT_EQ(world_b.game.SpeedRecord, speed_best.time);
+  EXPECT_EQ(world_b.game.records.MoveRecord, moves_best.moves);
+  EXPECT_EQ(world_b.game.records.SpeedRecord, speed_best.time);
   EXPECT_TRUE(NobodyHoldsTheLock(world_a.folder, "qelvtar.spd"));
   EXPECT_TRUE(NobodyHoldsTheLock(world_a.folder, "qelvtar.mov"));
 }

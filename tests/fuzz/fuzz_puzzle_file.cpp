@@ -44,8 +44,10 @@ void Play(std::string_view bytes) {
     checked = true;
     // Back on the play page: still one puzzle of the file, and a board that
     // holds a blank.
-    Check(world.game.PuzzleNumber >= 1 && world.game.PuzzleNumber <= world.game.PuzzleCount);
-    Check(world.game.SolvedBoard.size() == 6 && world.game.ScrambledBoard.size() == 6);
+    Check(world.game.puzzle.PuzzleNumber >= 1 &&
+          world.game.puzzle.PuzzleNumber <= world.game.puzzle_cycle.PuzzleCount);
+    Check(world.game.puzzle.SolvedBoard.size() == 6 &&
+          world.game.puzzle.ScrambledBoard.size() == 6);
     face.Type(OrdinaryKey(Key::Escape));
   };
   try {

@@ -32,28 +32,28 @@ void Run(std::string_view bytes) {
   TextConsole& console = world.console;
 
   LoadRecords(game.records, game.console);
-  Check(game.SpeedRecord.size() == 5);
-  Check(game.MoveRecord >= -32768 && game.MoveRecord <= 32767);
+  Check(game.records.SpeedRecord.size() == 5);
+  Check(game.records.MoveRecord >= -32768 && game.records.MoveRecord <= 32767);
   console.SetTextMode(40);
   console.SelectPages(0, 0);
   console.ClearPage();
   DrawPlayScreen(game.frame, game.options, game.records, game.console);
 
   // A game of 7 moves in 00:42 against whatever the files held.
-  game.MoveCount = 7;
-  game.TimeText = "00:42";
+  game.round.MoveCount = 7;
+  game.clock.TimeText = "00:42";
   const bool moves_beaten = MoveRecordBeaten(game.records, game.round);
   const bool speed_beaten = SpeedRecordBeaten(game.records, game.clock);
   SaveRecords(game.records, game.round, game.clock, game.console);
   const std::string moves_saved = world.folder.ReadFile(kMovesRecordFileName);
   const std::string speed_saved = world.folder.ReadFile(kSpeedRecordFileName);
   if (moves_beaten) {
-    Check(game.MoveRecord == 7 && moves_saved.substr(0, 3) == std::string("\x07\x00 ", 3));
+    Check(game.records.MoveRecord == 7 && moves_saved.substr(0, 3) == std::string("\x07\x00 ", 3));
   } else {
     Check(moves_saved == moves);
   }
   if (speed_beaten) {
-    Check(game.SpeedRecord == "00:42" && speed_saved.substr(0, 5) == "00:42");
+    Check(game.records.SpeedRecord == "00:42" && speed_saved.substr(0, 5) == "00:42");
   } else {
     Check(speed_saved == speed);
   }

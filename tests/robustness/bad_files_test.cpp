@@ -295,7 +295,7 @@ void PlanMoves(GameWorld& world, Observed& seen) {
     for (int k = 0; k < 4 && !moved; ++k) {
       Arrow arrow = arrows[(step + k) % 4];
       auto next = Slide(board, blank, arrow);
-      if (!next || next->first == world.game.SolvedBoard) continue;
+      if (!next || next->first == world.game.puzzle.SolvedBoard) continue;
       board = next->first;
       blank = next->second;
       world.face.Type(ArrowKey(arrow));
@@ -327,7 +327,7 @@ Observed RunCase(GameWorld& world, const BadFileCase& test) {
     seen.reached_end_check = true;
     seen.board_at_end = BoardOnScreen(world.console);
     seen.blank_at_end = CursorCell(world);
-    seen.moves_at_end = world.game.MoveCount;
+    seen.moves_at_end = world.game.round.MoveCount;
     seen.row_one = RowText(world.console.Screen(), 0, 1);
     seen.moves_box = CellsText(world.console.Screen(), 0, 11, 3, 7);
     world.face.Type(OrdinaryKey(Key::Escape));
@@ -358,7 +358,7 @@ Observed RunCase(GameWorld& world, const BadFileCase& test) {
       stages.push_back(reset);
       stages.push_back([&] {
         std::optional<std::vector<Arrow>> arrows =
-            Solve(BoardOnScreen(world.console), world.game.SolvedBoard, kBlock);
+            Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, kBlock);
         ASSERT_TRUE(arrows.has_value());
         seen.planned_moves = static_cast<int>(arrows->size());
         for (Arrow arrow : *arrows) {
@@ -415,9 +415,9 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
       case Outcome::Plays:
         EXPECT_EQ(seen.status, 0) << seen.message;
         EXPECT_TRUE(seen.reached_play);
-        EXPECT_EQ(world.game.PuzzleCount, test.puzzle_count);
-        EXPECT_GE(world.game.PuzzleNumber, 1);
-        EXPECT_LE(world.game.PuzzleNumber, test.puzzle_count);
+        EXPECT_EQ(world.game.puzzle_cycle.PuzzleCount, test.puzzle_count);
+        EXPECT_GE(world.game.puzzle.PuzzleNumber, 1);
+        EXPECT_LE(world.game.puzzle.PuzzleNumber, test.puzzle_count);
         break;
       case Outcome::NoPuzzles:
         EXPECT_EQ(seen.status, 1);
@@ -454,8 +454,9 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
       }
     }
     if (test.play == Play::ResetThenSolve) {
-      EXPECT_EQ(world.game.MoveRecord, seen.planned_moves);
-      EXPECT_TRUE(world.game.SpeedRecord.starts_with("00:")) << world.game.SpeedRecord;
+      EXPECT_EQ(world.game.records.MoveRecord, seen.planned_moves);
+      EXPECT_TRUE(world.game.records.SpeedRecord.starts_with("00:"))
+          << world.game.records.SpeedRecord;
     }
 
     // The puzzle file is never written; a missing one is created once.
@@ -470,8 +471,9 @@ TEST(BadFiles, EachPlaysOrEndsWithOneLineAndWritesOnlyWhatItShould) {
       speed_after = AfterRecordChange(speed_before, kSpeedResetBytes);
       moves_after = AfterRecordChange(moves_before, kMoveResetBytes);
     } else if (test.records == Records::Saved) {
-      speed_after = AfterRecordChange(speed_before, world.game.SpeedRecord);
-      moves_after = AfterRecordChange(moves_before, MovesRecordBytes(world.game.MoveRecord));
+      speed_after = AfterRecordChange(speed_before, world.game.records.SpeedRecord);
+      moves_after =
+          AfterRecordChange(moves_before, MovesRecordBytes(world.game.records.MoveRecord));
     }
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.spd"), speed_after);
     EXPECT_EQ(Snapshot(world.folder, "qelvtar.mov"), moves_after);
@@ -504,7 +506,7 @@ TEST(BadFiles, APuzzleFileCutShortUnderTheRunEndsTheProgram) {
     });
     stages.push_back([&] {
       std::optional<std::vector<Arrow>> arrows =
-          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, kBlock);
+          Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, kBlock);
       ASSERT_TRUE(arrows.has_value());
       for (Arrow arrow : *arrows) {
         world.face.Type(ArrowKey(arrow));
@@ -514,7 +516,7 @@ TEST(BadFiles, APuzzleFileCutShortUnderTheRunEndsTheProgram) {
     });
     stages.push_back([&] {
       // A cycle of two: the next game plays the other puzzle.
-      const int next_puzzle = 3 - world.game.PuzzleNumber;
+      const int next_puzzle = 3 - world.game.puzzle.PuzzleNumber;
       const off_t cut_to = (next_puzzle - 1) * 26 + left;
       ASSERT_EQ(truncate((world.folder.Path() / "qelvtar.rnd").c_str(), cut_to), 0);
       world.face.Type(OrdinaryKey(Key::Return));

@@ -86,7 +86,7 @@ RunResult PlayWithFailure(GameWorld& world, const DiskCase& test) {
   } else {
     stages.push_back([&] {
       std::optional<std::vector<Arrow>> arrows =
-          Solve(BoardOnScreen(world.console), world.game.SolvedBoard, '\xDB');
+          Solve(BoardOnScreen(world.console), world.game.puzzle.SolvedBoard, '\xDB');
       ASSERT_TRUE(arrows.has_value());
       run.solution_moves = static_cast<int>(arrows->size());
       for (Arrow arrow : *arrows) {
@@ -147,11 +147,11 @@ TEST(FailingDisk, NotReadyRetriesToTheSameBytesAndOtherFailuresEndTheProgram) {
       EXPECT_EQ(moves_after, MovesRecordBytes(999) + kTail);
     } else {
       ASSERT_GT(run.solution_moves, 0);
-      EXPECT_EQ(world.game.MoveRecord, run.solution_moves);
-      EXPECT_EQ(world.game.SpeedRecord, world.game.TimeText);
-      EXPECT_TRUE(world.game.TimeText.starts_with("00:")) << world.game.TimeText;
+      EXPECT_EQ(world.game.records.MoveRecord, run.solution_moves);
+      EXPECT_EQ(world.game.records.SpeedRecord, world.game.clock.TimeText);
+      EXPECT_TRUE(world.game.clock.TimeText.starts_with("00:")) << world.game.clock.TimeText;
       EXPECT_EQ(moves_after, MovesRecordBytes(run.solution_moves) + kTail);
-      EXPECT_EQ(speed_after, world.game.TimeText + kTail);
+      EXPECT_EQ(speed_after, world.game.clock.TimeText + kTail);
     }
   }
 }

@@ -33,14 +33,6 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-// The game state of a test world. A test that hands the whole game to a
-// routine that takes only the console (the title screen's picture test
-// does) hands it the game's console.
-struct WorldGame : Game {
-  using Game::Game;
-  operator TextConsole&() { return console; }
-};
-
 // A console, its files and one game state, all in memory but the files.
 struct GameWorld {
   explicit GameWorld(double start_seconds = 10 * 3600.0);
@@ -54,7 +46,7 @@ struct GameWorld {
   MemoryFace face;
   FolderRecordFiles files;
   TextConsole console;
-  WorldGame game;
+  Game game;
 };
 
 // One page row as UTF-8 text, code page 437 characters translated.

@@ -710,15 +710,15 @@ struct GameInWindow {
         return PushPress(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
       }
       if (Shows(screen, 16, "Type <F7> to start")) return PushPress(SDLK_F7, SDL_SCANCODE_F7);
-      if (Shows(screen, 16, "Earth or Mars") && game->MoveCount == moves_pushed) {
+      if (Shows(screen, 16, "Earth or Mars") && game->round.MoveCount == moves_pushed) {
         if (stage == Stage::Play) return Close(quit_event);
         if (!arrows) {
           // A game that is not about the celebration skips its twenty
           // seconds: F5 switches the noise off first.
-          if (stage != Stage::Celebration && game->NoiseOption == kOptionOn) {
+          if (stage != Stage::Celebration && game->options.NoiseOption == kOptionOn) {
             return PushPress(SDLK_F5, SDL_SCANCODE_F5);
           }
-          arrows = Solve(BoardOnScreen(*console), game->SolvedBoard, '\xDB');
+          arrows = Solve(BoardOnScreen(*console), game->puzzle.SolvedBoard, '\xDB');
           ASSERT_TRUE(arrows.has_value());
         }
         if (moves_pushed < static_cast<int>(arrows->size())) {
@@ -736,7 +736,7 @@ struct GameInWindow {
     };
     player.before_tone = [this, stage, quit_event](int) {
       if (closed || stage != Stage::Celebration || !arrows ||
-          game->MoveCount != static_cast<int>(arrows->size())) {
+          game->round.MoveCount != static_cast<int>(arrows->size())) {
         return;
       }
       // A few tones into the celebration.

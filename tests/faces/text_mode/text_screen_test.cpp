@@ -155,7 +155,7 @@ std::string Dots(int count, char c) {
 TEST(TextScreen, TheTitleBorderStandsAtItsPixelRowsAndColumns) {
   GameWorld world;
   world.face.Type(OrdinaryKey(Key::Escape));
-  ShowTitleScreen(world.game);
+  ShowTitleScreen(world.console);
   TextPicture picture = Render(world.console.Screen());
   // The border is yellow on blue from column 2 (x 9-17) to column 79
   // (x 702-710), row 1 (y 0-15) to row 24 (y 368-383); columns 1 and 80
