@@ -5,7 +5,7 @@ it on, over clang's AST of the game's sources, and counts the walk.
   game_walk.py SOURCE_ROOT [--start KeyLoopPass] [--list]
 
 A call "hands the game on" when one of its arguments has the type Game, or
-the type of one of Game's parts (the structs Game is made of, its bases);
+the type of one of Game's parts (the structs Game is made of, its members);
 the console, which Game refers to, and single fields do not count. The
 walk is depth-first, in the order the calls run in each function's body
 (a call in an argument before the call it feeds); a function is a stop the
@@ -101,6 +101,8 @@ class Unit:
             return
         if kind == "CXXRecordDecl" and node.get("completeDefinition"):
             parts = [plain_type(b["type"]["qualType"]) for b in node.get("bases", [])]
+            parts += [plain_type(f["type"]["qualType"]) for f in node.get("inner", [])
+                      if f.get("kind") == "FieldDecl"]
             self.records[node.get("name", "")] = parts
         for child in node.get("inner", []):
             self.walk(child, calls)
@@ -141,7 +143,10 @@ def main():
     records = {}
     for unit in units:
         records.update(unit.records)
-    game_types = {"Game"} | set(records.get("Game", []))
+    # The parts are Game's bases and the members that are structs of their
+    # own; the console it refers to and its single fields are not.
+    game_types = {"Game"} | {part for part in records.get("Game", [])
+                             if part in records and part != "TextConsole"}
 
     def resolve(unit, key):
         if key in unit.definitions:
