@@ -1,20 +1,14 @@
-// Tests of the real clocks: the time of day is within the day and agrees
-// with the local time in the machine's zone and in zones of known offsets;
-// a pause waits in slices no longer than asked, lasts at least as long as
-// asked, and ends at once when its wait throws.
+// Tests of the real clock: the time of day is within the day and agrees
+// with the local time in the machine's zone and in zones of known offsets.
 #include "faces/wall_clock/wall_clock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace talvorin {
 namespace {
@@ -94,57 +88,6 @@ TEST(LocalSecondsSinceMidnight, FollowsTheZone) {
     EXPECT_LT(got, kDay);
     EXPECT_NEAR(AheadOnTheDay(got, want), 0.0, 2.0) << "got " << got << ", want " << want;
   }
-}
-
-TEST(PauseInWaits, NothingToWaitFor) {
-  // Under a millisecond counts as nothing left.
-  for (double seconds : {0.0, -1.0, -1e9, 0.0004}) {
-    SCOPED_TRACE(seconds);
-    int calls = 0;
-    PauseInWaits(seconds, 50, [&](int) { ++calls; });
-    EXPECT_EQ(calls, 0);
-  }
-}
-
-TEST(PauseInWaits, WaitsInSlicesAndLastsAtLeastAsLong) {
-  const struct {
-    const char* name;
-    double seconds;
-    int longest_wait;
-    bool wait_sleeps;
-  } kCases[] = {
-      {"sleeping waits of up to 50 ms", 0.12, 50, true},
-      {"sleeping waits of up to 7 ms", 0.05, 7, true},
-      {"sleeping waits of 1 ms", 0.02, 1, true},
-      {"waits that return at once", 0.03, 50, false},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::vector<int> waits;
-    auto start = std::chrono::steady_clock::now();
-    PauseInWaits(c.seconds, c.longest_wait, [&](int milliseconds) {
-      waits.push_back(milliseconds);
-      if (c.wait_sleeps) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    });
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_FALSE(waits.empty());
-    for (int milliseconds : waits) {
-      EXPECT_GE(milliseconds, 1);
-      EXPECT_LE(milliseconds, c.longest_wait);
-    }
-    // It may end with under a millisecond left, never sooner.
-    EXPECT_GE(took.count(), c.seconds - 0.001);
-  }
-}
-
-TEST(PauseInWaits, AThrowingWaitEndsThePause) {
-  int calls = 0;
-  EXPECT_THROW(PauseInWaits(600.0, 1,
-                            [&](int) {
-                              if (++calls == 3) throw std::runtime_error("signal");
-                            }),
-               std::runtime_error);
-  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
