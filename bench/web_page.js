@@ -23,10 +23,8 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const { serve } = require(path.join(__dirname, '..', 'tools', 'web-server.js'));
+const { withSiteInBrowser } = require(path.join(__dirname, 'headless_site.js'));
 
 const kLoads = 5;
 const kPatienceMs = 60000;
@@ -173,21 +171,12 @@ setInterval(() => {
 }
 
 async function main() {
-  const site = path.resolve(process.argv[2]);
   const chromium = process.argv[3] || 'chromium';
   const runs = Number(process.argv[4] || 3);
   const seconds = Number(process.argv[5] || 20);
-  const server = serve({ folder: site, port: 0 });
-  await new Promise((resolve) => server.once('listening', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'talvorin-bench-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: profile, timeout: kPatienceMs });
-  const rootPid = browser.process().pid;
-  try {
+  await withSiteInBrowser(process.argv[2], chromium, { timeout: kPatienceMs },
+                          async ({ browser, url, profile }) => {
+    const rootPid = browser.process().pid;
     for (let load = 0; load < kLoads; load += 1) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -213,11 +202,7 @@ async function main() {
       console.log(`reference_cpu_ms ${(await browserCpuMs(rootPid, profile, seconds)).toFixed(1)}`);
       await context.close();
     }
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  });
 }
 
 main().catch((error) => {

@@ -9,11 +9,8 @@
 //   NODE_PATH=.../node_modules node bench/web_sound.js SITE [CHROMIUM]
 'use strict';
 
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const { serve } = require(path.join(__dirname, '..', 'tools', 'web-server.js'));
+const { withSiteInBrowser } = require(path.join(__dirname, 'headless_site.js'));
 
 const kResumes = 7;
 
@@ -29,19 +26,9 @@ async function waitUntil(page, what, test) {
 }
 
 async function main() {
-  const site = path.resolve(process.argv[2]);
-  const chromium = process.argv[3] || 'chromium';
-  const server = serve({ folder: site, port: 0 });
-  await new Promise((resolve) => server.once('listening', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'talvorin-bench-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: profile });
   const times = [];
-  try {
+  const ran = await withSiteInBrowser(process.argv[2], process.argv[3] || 'chromium', {},
+                                      async ({ browser, url }) => {
     const page = await browser.newPage();
     await page.goto(url);
     await waitUntil(page, 'title', (s) => s.text.includes('Type the Esc key to begin :'));
@@ -54,7 +41,7 @@ async function main() {
     const state = await waitUntil(page, 'audio', (s) => s.soundStarted === 'yes' || s.sound);
     if (state.soundStarted !== 'yes') {
       console.log(`skipped: the browser did not let the audio run (${state.sound})`);
-      return;
+      return false;
     }
     for (let run = 0; run < kResumes; run += 1) {
       const rested = await waitUntil(page, 'rest', (s) => s.sound === 'suspended');
@@ -63,12 +50,9 @@ async function main() {
       const woken = await waitUntil(page, 'resume', (s) => Number(s.resumes || 0) > resumes);
       times.push(Number(woken.resumeMs));
     }
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  if (times.length === 0) return;
+    return true;
+  });
+  if (!ran || times.length === 0) return;
   times.sort((a, b) => a - b);
   console.log(`${times[Math.floor(times.length / 2)].toFixed(1)} ms (median of ${times.length} resumes; ` +
               `${times[0].toFixed(1)} to ${times[times.length - 1].toFixed(1)} ms)`);
