@@ -22,6 +22,7 @@
 #include <limits>
 
 #include "console/key_text.h"
+#include "console/pointer_input.h"
 
 namespace talvorin {
 
@@ -43,15 +44,25 @@ class ConsoleFace {
   // wait, its own last ones included. May throw ProgramEnd.
   virtual void Show(const ScreenModel& screen) = 0;
 
-  // Removes and returns the oldest key press. When none is waiting, sleeps
-  // until one arrives or `wait_seconds` have passed (kWaitForKey: no limit)
-  // and returns "" if none came; 0 only looks. The wait ends early for
+  // Removes and returns the oldest input: a typed key or a press of the
+  // pointer, in the order they came. When none is waiting, sleeps until one
+  // arrives or `wait_seconds` have passed (kWaitForKey: no limit) and
+  // returns no input if none came; 0 only looks. The wait ends early for
   // nothing but input, which includes a resize, a return from a stop and a
   // window's own events; the face deals with those itself. May throw
   // ProgramEnd.
-  virtual KeyText PollKey(double wait_seconds) = 0;
+  //
+  // A press is stamped with the pointer view (ScreenModel::Pointer()) on
+  // view when it was made. A face that collects its input only in its waits
+  // takes in what came before it adopts the view of a new Show, so that a
+  // press made during a pause is stamped with that pause's view.
+  virtual FaceInput PollInput(double wait_seconds) = 0;
 
-  // Drops every key press typed but not yet read.
+  // The oldest typed key, as PollInput would give it; a press reads as no
+  // key and is gone.
+  KeyText PollKey(double wait_seconds) { return PollInput(wait_seconds).key; }
+
+  // Drops every key press and pointer press not yet read.
   virtual void FlushKeys() = 0;
 
   // Makes the numeric keypad's 8, 4, 6 and 2 arrive as arrow keys.

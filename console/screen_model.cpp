@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace talvorin {
 
@@ -61,6 +62,11 @@ void ScreenModel::SelectPages(int active, int visible) {
   active_ = Clamp(active, 0, last);
   visible_ = Clamp(visible, 0, last);
   Touch();
+}
+
+void ScreenModel::SetPointerView(PointerView view) {
+  view.visit = view.page == pointer_.page ? pointer_.visit : pointer_.visit + 1;
+  pointer_ = std::move(view);
 }
 
 void ScreenModel::ClearPage() {

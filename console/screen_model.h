@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell_place.h"
+#include "console/pointer_input.h"
+
 namespace talvorin {
 
 inline constexpr int kRows = 25;
@@ -17,12 +20,6 @@ inline constexpr int kPages = 8;
 
 // Passed to SetColour for a colour that stays as it is.
 inline constexpr int Unchanged = -1;
-
-// A place on a page: row 1-25, column 1-40 or 1-80.
-struct CellPlace {
-  int row;
-  int column;
-};
 
 // `value` right-aligned in `width` columns, as WriteNumber writes it: a
 // number too wide for them is shown whole after a "%".
@@ -84,6 +81,12 @@ class ScreenModel {
   // Grows with every change of mode, pages, cursor or any page's contents.
   std::uint64_t Revision() const { return revision_; }
 
+  // What a pointer can do on the visible page (console/pointer_input.h). A
+  // page other than the last one starts a new visit. Not a change a face
+  // draws, so the revision stays.
+  void SetPointerView(PointerView view);
+  const PointerView& Pointer() const { return pointer_; }
+
  private:
   Cell& MutableCell(int row, int column);
   void FillPage(Page& page);
@@ -104,6 +107,7 @@ class ScreenModel {
   bool cursor_visible_ = true;
   CursorShape shape_{};
   std::uint64_t revision_ = 0;
+  PointerView pointer_;
 };
 
 }  // namespace talvorin

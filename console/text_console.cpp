@@ -37,9 +37,9 @@ void TextConsole::WriteAt(CellPlace place, std::string_view text) {
   screen_.MoveCursor(cursor.row, cursor.column);
 }
 
-KeyText TextConsole::ReadKey(double wait_seconds) {
+FaceInput TextConsole::ReadInput(double wait_seconds) {
   face_.Show(screen_);
-  return face_.PollKey(wait_seconds);
+  return face_.PollInput(wait_seconds);
 }
 
 void TextConsole::Tone(int frequency, float ticks) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console_face.h"
 #include "console/key_text.h"
+#include "console/pointer_input.h"
 #include "console/random_source.h"
 #include "console/record_files.h"
 #include "console/screen_model.h"
@@ -59,8 +61,16 @@ class TextConsole {
   // makes them.
   void HideKeyLabels() {}
 
-  // Keyboard: the oldest key, or "" when none came within `wait_seconds`.
-  KeyText ReadKey(double wait_seconds = kWaitForKey);
+  // Keyboard and pointer: the oldest input, or none when none came within
+  // `wait_seconds`. The game reads presses through the page on view
+  // (game_state/key_waits.h), which turns them into keys.
+  FaceInput ReadInput(double wait_seconds = kWaitForKey);
+  // The oldest typed key, or "" when none came within `wait_seconds`; a
+  // press reads as no key.
+  KeyText ReadKey(double wait_seconds = kWaitForKey) { return ReadInput(wait_seconds).key; }
+  // Tells the face what a pointer can do on the page now on view.
+  void SetPointerView(PointerView view) { screen_.SetPointerView(std::move(view)); }
+  const PointerView& Pointer() const { return screen_.Pointer(); }
   void FlushKeyboard() { face_.FlushKeys(); }
   void NumLockOff() { face_.KeypadAsArrows(); }
 
@@ -75,6 +85,8 @@ class TextConsole {
   // Seconds() changes (the next second, or 0 after midnight): a little over
   // a second at most, and never 0, wherever the time of day has jumped.
   double SecondsToNextWholeSecond();
+  // The face's time of day, unrounded.
+  double SecondsSinceMidnight() { return face_.SecondsSinceMidnight(); }
   // "HH:MM:SS" on the 24-hour clock.
   std::string TimeOfDay();
   // Lets time pass with the display up to date (the pace of animations).

@@ -5,6 +5,7 @@
 #include "features/celebration/celebration.h"
 #include "features/records/records.h"
 #include "features/result_screens/result_screens.h"
+#include "game_state/key_waits.h"
 
 namespace talvorin {
 
@@ -23,6 +24,9 @@ GameResult ChooseResult(bool moves, bool speed) {
 void FinishGame(Game& game) {
   TextConsole& console = game.console;
   PlayAgainAnswer answer = PlayAgainAnswer::Quit;
+  // Nor does the celebration: a press cannot type ahead, so none made
+  // before the result screen is up answers its question.
+  ReadNoKeys(console);
   try {
     Celebrate(game.round, game.options, game.frame, console);
     // Another copy of the game in this folder may have set a record since

@@ -15,6 +15,7 @@
 #include "features/time_out/time_out.h"
 #include "flow/finish_game.h"
 #include "game_state/board.h"
+#include "game_state/key_waits.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -138,7 +139,8 @@ PassResult KeyLoopPass(Game& game) {
   // with it on arrives once as a digit, which is refused, and from then on
   // as the arrow.
   console.NumLockOff();
-  game.CurrentKey = console.ReadKey(KeyWait(game.clock, game.CurrentKey, console));
+  game.CurrentKey =
+      ReadKey(console, PlayPagePointer(), KeyWait(game.clock, game.CurrentKey, console));
   Answer answer = Answer::NoKey;
   if (!game.CurrentKey.empty()) {
     console.FlushKeyboard();

@@ -3,17 +3,19 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "console/colours.h"
-#include "console/wait_for_key.h"
 #include "features/disk_prompt/error_trap.h"
 #include "features/help_pages/help_pages.h"
+#include "features/peek_window/peek_window.h"
 #include "features/play_page/play_screen.h"
 #include "features/play_page/word_line.h"
 #include "features/puzzle_file/puzzle_file.h"
 #include "features/scramble/scramble.h"
 #include "flow/key_loop.h"
 #include "game_state/board.h"
+#include "game_state/key_waits.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -30,22 +32,35 @@ void DrawPeekPage(Game& game) {
   console.ClearPage();
   DrawFrame(game.frame, game.options, console, FrameColour::KeepOrNew(), GridOnly::Yes);
   console.SetColour(kBlue, kBlack);
-  console.MoveCursor(20, 1);
-  console.WriteLine("F1 = SEE next letter");
-  console.MoveCursor(20, 30);
-  console.WriteLine("F2 = RETURN");
+  console.MoveCursor(kSeeNextPlace.row, kSeeNextPlace.column);
+  console.WriteLine(kSeeNextPrompt);
+  console.MoveCursor(kReturnPlace.row, kReturnPlace.column);
+  console.WriteLine(kReturnPrompt);
   console.SelectPages(kPlayPage, kPlayPage);
 }
+
+// The start prompt, in three parts: the key blinks. The whole of it stands
+// for F7.
+constexpr CellPlace kStartPromptPlace{kMessageRow, 11};
+constexpr std::string_view kStartPromptParts[] = {" Type ", "<F7>", " to start "};
+constexpr PointerKey kF7 = ExtendedPointerKey(Scan::F7);
+constexpr KeySpan kStartPromptSpan[] = {
+    {kStartPromptPlace,
+     static_cast<int>(kStartPromptParts[0].size() + kStartPromptParts[1].size() +
+                      kStartPromptParts[2].size()),
+     kF7}};
+constexpr PointerKey kStartKeys[] = {kF7};
+constexpr PointerPage kStartPointer = PromptPage(PageId::StartPrompt, kStartPromptSpan, kStartKeys);
 
 void ShowStartPrompt(TextConsole& console) {
   console.SetColour(kGreen, kBlack);
   console.Tone(kStartTone);
-  console.MoveCursor(kMessageRow, 11);
-  console.WriteText(" Type ");
+  console.MoveCursor(kStartPromptPlace.row, kStartPromptPlace.column);
+  console.WriteText(kStartPromptParts[0]);
   console.SetColour(kBlink + kYellow, Unchanged);
-  console.WriteText("<F7>");
+  console.WriteText(kStartPromptParts[1]);
   console.SetColour(kGreen, kBlack);
-  console.WriteText(" to start ");
+  console.WriteText(kStartPromptParts[2]);
   // Already in force, and set again on purpose: the starting board and the
   // clue come out green on black.
   console.SetColour(kGreen, kBlack);
@@ -56,7 +71,7 @@ void ShowStartPrompt(TextConsole& console) {
 void WaitForStartKey(TextConsole& console) {
   // Every key, F7 too, drops what was typed after it.
   WaitForAcceptedKey(
-      console,
+      console, kStartPointer,
       [](const KeyText& key) { return static_cast<unsigned char>(key.back()) == Scan::F7; },
       TypedAhead::Dropped);
   console.FlushKeyboard();
@@ -92,6 +107,9 @@ int ClueColumn(int length) {
 void PrepareGame(Game& game) {
   TextConsole& console = game.console;
   ResetRoundState(game);
+  // The scramble and its banner read no keys: a press there is lost, not
+  // kept for the start prompt.
+  ReadNoKeys(console);
   // The page is cleared three times on the way into a game, and the label
   // line hidden and the 40-column mode asked for as often. In the first
   // game the player sees the title go and the switch to 40 columns; the

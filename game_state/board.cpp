@@ -27,10 +27,9 @@ CellPlace Board::Blank() const {
   return CellPlace{console_.CursorRow(), console_.CursorColumn() - 1};
 }
 
-std::optional<CellPlace> Board::Neighbour(Direction arrow) const {
+std::optional<CellPlace> Board::NeighbourOf(CellPlace blank, Direction arrow) {
   // The edges are found by row and column alone: nothing checks that the
   // blank is one of the six cells.
-  const CellPlace blank = Blank();
   switch (arrow) {
     case Direction::Down:
       if (blank.row < kBoardTop + 2) return std::nullopt;

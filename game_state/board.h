@@ -38,7 +38,9 @@ class Board {
   CellPlace Blank() const;
   // The place of the letter that `arrow` moves into the blank; none when
   // the blank stands at the board's edge on the side opposite the arrow.
-  std::optional<CellPlace> Neighbour(Direction arrow) const;
+  std::optional<CellPlace> Neighbour(Direction arrow) const { return NeighbourOf(Blank(), arrow); }
+  // The same for a blank at `blank`.
+  static std::optional<CellPlace> NeighbourOf(CellPlace blank, Direction arrow);
 
   // Moves the letter that `arrow` takes into the blank: what that cell
   // shows is written into the blank's cell and what the blank's cell shows

@@ -13,7 +13,22 @@ MemoryFace::MemoryFace(double start_seconds) : now_(start_seconds), script_end_(
 
 void MemoryFace::Type(const KeyText& key) {
   script_end_ = std::max(script_end_, now_);
-  keys_.push_back(ScriptedKey{script_end_, key});
+  keys_.push_back(ScriptedKey{script_end_, key, std::nullopt});
+}
+
+void MemoryFace::Stroke(CellPlace first, CellPlace last) {
+  script_end_ = std::max(script_end_, now_);
+  keys_.push_back(ScriptedKey{script_end_, "", Press{first, last}});
+}
+
+void MemoryFace::StampDue() {
+  for (ScriptedKey& each : keys_) {
+    if (each.at > now_) break;
+    if (!each.press || each.stamped) continue;
+    each.press->visit = view_.visit;
+    each.press->waiting = view_.waiting;
+    each.stamped = true;
+  }
 }
 
 void MemoryFace::TypeAll(const std::vector<KeyText>& keys) {
@@ -45,30 +60,35 @@ void MemoryFace::Pass(double seconds) {
     CheckClose();
   }
   now_ += seconds;
+  StampDue();
   if (now_ > script_end_ + kGraceSeconds && keys_.empty()) throw ScriptEnded{};
 }
 
 void MemoryFace::Show(const ScreenModel& screen) {
   ++shows_;
+  // What came before this show was made on the view before it.
+  StampDue();
+  view_ = screen.Pointer();
   if (on_show) on_show(screen);
 }
 
-KeyText MemoryFace::PollKey(double wait_seconds) {
+FaceInput MemoryFace::PollInput(double wait_seconds) {
   CheckClose();
+  StampDue();
   if (!keys_.empty() && keys_.front().at <= now_) {
-    KeyText key = keys_.front().key;
+    FaceInput input{keys_.front().key, keys_.front().press};
     keys_.pop_front();
-    return key;
+    return input;
   }
   double next = keys_.empty() ? script_end_ : keys_.front().at;
   if (next <= now_ && when_script_ends) {
     when_script_ends();
     CheckClose();
-    if (!keys_.empty() && keys_.front().at <= now_) return PollKey(wait_seconds);
+    if (!keys_.empty() && keys_.front().at <= now_) return PollInput(wait_seconds);
     next = keys_.empty() ? script_end_ : keys_.front().at;
   }
   if (next <= now_) throw ScriptEnded{};
-  if (!(wait_seconds > 0)) return "";
+  if (!(wait_seconds > 0)) return {};
   ++sleeps_;
   // Time passes tick by tick from where the clock stands, as a face that
   // looked at every tick would see it, until the first tick at or after the
@@ -78,8 +98,9 @@ KeyText MemoryFace::PollKey(double wait_seconds) {
   do {
     now_ = std::min(now_ + 1.0 / kTicksPerSecond, next);
   } while (now_ < until && now_ < next);
+  StampDue();
   CheckClose();
-  return "";
+  return {};
 }
 
 void MemoryFace::FlushKeys() {

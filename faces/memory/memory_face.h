@@ -7,11 +7,13 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console_face.h"
 #include "console/key_text.h"
+#include "console/pointer_input.h"
 
 namespace talvorin {
 
@@ -37,6 +39,11 @@ class MemoryFace : public ConsoleFace {
   // Script: a key typed at the script's current time.
   void Type(const KeyText& key);
   void TypeAll(const std::vector<KeyText>& keys);
+  // Script: a tap on a cell, or a stroke from one cell to another, at the
+  // script's current time. It is stamped with the pointer view on view at
+  // that time, as a face that collects its input in its waits does.
+  void Tap(CellPlace cell) { Stroke(cell, cell); }
+  void Stroke(CellPlace first, CellPlace last);
   // Script: `seconds` pass before the next typed key (and, at the end of the
   // script, before the run ends).
   void Wait(double seconds);
@@ -51,6 +58,8 @@ class MemoryFace : public ConsoleFace {
   const std::vector<SoundRecord>& Sounds() const { return sounds_; }
   void ClearSounds() { sounds_.clear(); }
   int KeysWaiting() const { return static_cast<int>(keys_.size()); }
+  // The pointer view of the last show.
+  const PointerView& View() const { return view_; }
   int KeypadRequests() const { return keypad_requests_; }
   int Shows() const { return shows_; }
   // How many times a key poll found no key waiting and let time pass.
@@ -72,7 +81,7 @@ class MemoryFace : public ConsoleFace {
   static constexpr double kGraceSeconds = 600;
 
   void Show(const ScreenModel& screen) override;
-  KeyText PollKey(double wait_seconds) override;
+  FaceInput PollInput(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override { ++keypad_requests_; }
   void Tone(int frequency, float ticks) override;
@@ -84,8 +93,12 @@ class MemoryFace : public ConsoleFace {
   struct ScriptedKey {
     double at;
     KeyText key;
+    std::optional<Press> press;
+    bool stamped = false;
   };
   void Pass(double seconds);
+  // Stamps the presses whose time has come with the view on view now.
+  void StampDue();
   // Throws the close once its time has come (marking the face closed).
   void CheckClose();
 
@@ -99,6 +112,7 @@ class MemoryFace : public ConsoleFace {
   double paused_seconds_ = 0;
   double close_at_ = kWaitForKey;
   bool closed_ = false;
+  PointerView view_;
 };
 
 }  // namespace talvorin

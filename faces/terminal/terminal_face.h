@@ -48,7 +48,7 @@ class TerminalFace : public ConsoleFace {
   TerminalFace& operator=(const TerminalFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  KeyText PollKey(double wait_seconds) override;
+  FaceInput PollInput(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override;
   void Tone(int frequency, float ticks) override;

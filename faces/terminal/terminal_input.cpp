@@ -56,7 +56,7 @@ void TerminalFace::Service(const InputWait::Deadline& until) {
   }
 }
 
-KeyText TerminalFace::PollKey(double wait_seconds) {
+FaceInput TerminalFace::PollInput(double wait_seconds) {
   const InputWait::Deadline until = wait_->After(wait_seconds);
   // A resize, a return from a stop or input that makes no key wakes the
   // sleep; the wait goes on to the same deadline.
@@ -64,10 +64,10 @@ KeyText TerminalFace::PollKey(double wait_seconds) {
     Service(until);
     if (wait_->Passed(until)) break;
   }
-  if (decoder_.Keys().empty()) return "";
+  if (decoder_.Keys().empty()) return {};
   KeyText key = decoder_.Keys().front();
   decoder_.Keys().pop_front();
-  return key;
+  return {key, std::nullopt};
 }
 
 void TerminalFace::FlushKeys() {

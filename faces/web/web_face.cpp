@@ -111,12 +111,12 @@ void WebFace::Show(const ScreenModel& screen) {
   PresentIfChanged();
 }
 
-KeyText WebFace::PollKey(double wait_seconds) {
+FaceInput WebFace::PollInput(double wait_seconds) {
   if (keys_.empty() && wait_seconds > 0) Wait(PageNowMs() + wait_seconds * 1000.0, true);
-  if (keys_.empty()) return "";
+  if (keys_.empty()) return {};
   KeyText key = keys_.front();
   keys_.pop_front();
-  return key;
+  return {key, std::nullopt};
 }
 
 void WebFace::Tone(int frequency, float ticks) {

@@ -31,7 +31,7 @@ class WebFace : public ConsoleFace {
   WebFace& operator=(const WebFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  KeyText PollKey(double wait_seconds) override;
+  FaceInput PollInput(double wait_seconds) override;
   void FlushKeys() override { keys_.clear(); }
   void KeypadAsArrows() override { num_lock_ = false; }
   void Tone(int frequency, float ticks) override;

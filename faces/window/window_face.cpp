@@ -447,14 +447,14 @@ void WindowFace::Show(const ScreenModel& screen) {
   Guarded([this] { Wait(Clock::now(), Until::kDeadline); });
 }
 
-KeyText WindowFace::PollKey(double wait_seconds) {
+FaceInput WindowFace::PollInput(double wait_seconds) {
   if (keys_.Keys().empty()) {
     Guarded([&] { Wait(DeadlineAfter(wait_seconds), Until::kKeyOrDeadline); });
   }
-  if (keys_.Keys().empty()) return "";
+  if (keys_.Keys().empty()) return {};
   KeyText key = keys_.Keys().front();
   keys_.Keys().pop_front();
-  return key;
+  return {key, std::nullopt};
 }
 
 void WindowFace::FlushKeys() {

@@ -74,7 +74,7 @@ class WindowFace : public ConsoleFace {
   WindowFace& operator=(const WindowFace&) = delete;
 
   void Show(const ScreenModel& screen) override;
-  KeyText PollKey(double wait_seconds) override;
+  FaceInput PollInput(double wait_seconds) override;
   void FlushKeys() override;
   void KeypadAsArrows() override { num_lock_ = false; }
   void Tone(int frequency, float ticks) override;

@@ -2,11 +2,14 @@
 // program for every other failure.
 #include "features/disk_prompt/error_trap.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/program_end.h"
 #include "console/record_files.h"
-#include "console/wait_for_key.h"
+#include "game_state/key_waits.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -16,21 +19,39 @@ namespace {
 // Long enough to read the one-line message before the screen goes blank.
 constexpr double kLastMessageSeconds = 1.5;
 
+// The prompt's four lines, each standing for Return, the one key it takes.
+constexpr PointerKey kReturn = OrdinaryPointerKey(Key::Return);
+constexpr std::array<std::string_view, 4> kNotReadyTexts{"DISK NOT READY", "CORRECT", "and type",
+                                                         "RETURN key"};
+constexpr std::array<CellPlace, 4> kNotReadyPlaces{{{1, 26}, {2, 30}, {3, 30}, {4, 29}}};
+constexpr std::array<KeySpan, 4> kNotReadyLines = [] {
+  std::array<KeySpan, 4> lines{};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = KeySpan{kNotReadyPlaces[i], static_cast<int>(kNotReadyTexts[i].size()), kReturn};
+  }
+  return lines;
+}();
+constexpr PointerKey kNotReadyKeys[] = {kReturn};
+constexpr PointerPage kNotReadyPointer =
+    PromptPage(PageId::DiskPrompt, kNotReadyLines, kNotReadyKeys);
+
 void ShowNotReadyPrompt(TextConsole& console) {
-  console.MoveCursor(1, 26);
-  console.WriteLine("DISK NOT READY");
-  console.MoveCursor(2, 30);
-  console.WriteLine("CORRECT");
-  console.MoveCursor(3, 30);
-  console.WriteText("and type");
-  console.MoveCursor(4, 29);
-  console.WriteText("RETURN key");
+  // The first two lines end with a line break, the last two where they end.
+  for (int line = 0; line < 4; ++line) {
+    console.MoveCursor(kNotReadyLines[line].place.row, kNotReadyLines[line].place.column);
+    if (line < 2) {
+      console.WriteLine(kNotReadyTexts[line]);
+    } else {
+      console.WriteText(kNotReadyTexts[line]);
+    }
+  }
 }
 
 // Every other key, Esc included, beeps: the prompt is left only by Return.
 void WaitForReturn(TextConsole& console) {
   WaitForAcceptedKey(
-      console, [](const KeyText& key) { return IsOrdinary(key, Key::Return); }, TypedAhead::Kept);
+      console, kNotReadyPointer, [](const KeyText& key) { return IsOrdinary(key, Key::Return); },
+      TypedAhead::Kept);
 }
 
 // Blanks the prompt's cells and no more: what stood under them stays gone,
@@ -57,6 +78,7 @@ void ErrorTrap(TextConsole& console, int code) {
     return;
   }
 
+  ReadNoKeys(console);
   console.Beep();
   console.MoveCursor(1, 1);
   console.WriteLine("UNDEFINED ERROR, terminating program");

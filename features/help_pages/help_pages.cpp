@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/colours.h"
-#include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
+#include "game_state/key_waits.h"
 
 namespace talvorin {
 
@@ -18,6 +18,19 @@ namespace {
 constexpr int kFirstPromptRow = 24;
 constexpr int kSecondPromptRow = 22;
 constexpr int kParkingColumn = 26;
+constexpr std::string_view kFirstPrompt = "Type the F1 key for more ";
+constexpr std::string_view kSecondPrompt = "Type the F1 key to begin";
+// Each page's prompt stands for F1, and F1 is all either page takes.
+constexpr PointerKey kF1 = ExtendedPointerKey(Scan::F1);
+constexpr KeySpan kFirstPromptSpan[] = {
+    {{kFirstPromptRow, 1}, static_cast<int>(kFirstPrompt.size()), kF1}};
+constexpr KeySpan kSecondPromptSpan[] = {
+    {{kSecondPromptRow, 1}, static_cast<int>(kSecondPrompt.size()), kF1}};
+constexpr PointerKey kHelpKeys[] = {kF1};
+constexpr PointerPage kFirstHelpPointer =
+    PromptPage(PageId::FirstHelp, kFirstPromptSpan, kHelpKeys);
+constexpr PointerPage kSecondHelpPointer =
+    PromptPage(PageId::SecondHelp, kSecondPromptSpan, kHelpKeys);
 
 // How a text ends: WriteText leaves the cursor after it, WriteLine takes it
 // to the start of the next row.
@@ -60,7 +73,7 @@ constexpr HelpText kFirstPage[] = {
     // Row 23 stays blank; the prompt goes on row 24.
     {kRed, "", Ending::Line},
     {kRed, "", Ending::Line},
-    {kBlue, "Type the F1 key for more "},
+    {kBlue, kFirstPrompt},
 };
 
 constexpr HelpText kSecondPage[] = {
@@ -85,8 +98,6 @@ constexpr HelpText kSecondPage[] = {
     {kRed, "option."},
 };
 
-constexpr std::string_view kSecondPrompt = "Type the F1 key to begin";
-
 // Writes the texts in order, setting the colour only when it changes.
 void WriteTexts(TextConsole& console, std::span<const HelpText> texts) {
   int colour = -1;  // nothing set yet on this page
@@ -104,9 +115,10 @@ void WriteTexts(TextConsole& console, std::span<const HelpText> texts) {
 }
 
 // Waits for F1; every other key beeps and takes the keys typed ahead with it.
-void WaitForF1(TextConsole& console) {
+void WaitForF1(TextConsole& console, const PointerPage& page) {
   WaitForAcceptedKey(
-      console, [](const KeyText& key) { return IsExtended(key, Scan::F1); }, TypedAhead::Dropped);
+      console, page, [](const KeyText& key) { return IsExtended(key, Scan::F1); },
+      TypedAhead::Dropped);
 }
 
 void ShowPage(TextConsole& console, int page, int prompt_row) {
@@ -139,10 +151,10 @@ void ShowHelpPages(GameClock& clock, TextConsole& console) {
   ShowPage(console, kFirstHelpPage, kFirstPromptRow);
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
-  WaitForF1(console);
+  WaitForF1(console, kFirstHelpPointer);
 
   ShowPage(console, kSecondHelpPage, kSecondPromptRow);
-  WaitForF1(console);
+  WaitForF1(console, kSecondHelpPointer);
 
   ResumeClock(clock, console);
   console.SelectPages(kPlayPage, kPlayPage);

@@ -5,12 +5,22 @@
 #include <string>
 
 #include "console/colours.h"
-#include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
 #include "game_state/board.h"
+#include "game_state/key_waits.h"
 
 namespace talvorin {
+
 namespace {
+
+constexpr PointerKey kF1 = ExtendedPointerKey(Scan::F1);
+constexpr PointerKey kF2 = ExtendedPointerKey(Scan::F2);
+constexpr KeySpan kPeekSpans[] = {
+    {kSeeNextPlace, static_cast<int>(kSeeNextPrompt.size()), kF1},
+    {kReturnPlace, static_cast<int>(kReturnPrompt.size()), kF2},
+};
+constexpr PointerKey kPeekKeys[] = {kF1, kF2};
+constexpr PointerPage kPeekPointer = PromptPage(PageId::Peek, kPeekSpans, kPeekKeys);
 
 constexpr int kLettersShown = 5;
 constexpr int kMovesPerLetter = 5;
@@ -36,7 +46,7 @@ KeyText OpenPeekWindow(Round& round, const Puzzle& puzzle, GameClock& clock, Tex
 
   KeyText key;
   for (;;) {
-    key = WaitForKey(console);
+    key = WaitForKey(console, kPeekPointer);
     console.FlushKeyboard();
     if (IsExtended(key, Scan::F1)) {
       ++round.PeekCount;

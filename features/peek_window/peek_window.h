@@ -2,9 +2,18 @@
 // peek page at five moves a letter.
 #pragma once
 
+#include <string_view>
+
 #include "game_state/game_state.h"
+#include "game_state/pointing.h"
 
 namespace talvorin {
+
+// The peek page's two prompts, each standing for its key.
+inline constexpr CellPlace kSeeNextPlace{20, 1};
+inline constexpr std::string_view kSeeNextPrompt = "F1 = SEE next letter";
+inline constexpr CellPlace kReturnPlace{20, 30};
+inline constexpr std::string_view kReturnPrompt = "F2 = RETURN";
 
 // The whole F2 sequence. Shows the peek page and the next letter (five
 // moves, even when no letter is left), then waits: F1 shows one more letter

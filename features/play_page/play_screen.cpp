@@ -195,13 +195,17 @@ void DrawWordLineBox(TextConsole& console) {
                 Bar(Box::DoubleBottomLeft, Box::DoubleHorizontal, 9, Box::DoubleBottomRight));
 }
 
-// A key cap at `place` followed by its caption, the cursor left alone.
-void WriteKey(TextConsole& console, CellPlace place, int cap_background, std::string_view cap,
-              int caption_colour, std::string_view caption) {
+// A key of the legend: its cap on `cap_background`, its caption and the
+// word under it in `caption_colour`, the cursor left alone.
+void WriteKey(TextConsole& console, const LegendKey& key, int cap_background, int caption_colour) {
   console.SetColour(kGreen, cap_background);
-  console.WriteAt(place, cap);
+  console.WriteAt(key.cap_place, key.cap);
   console.SetColour(caption_colour, kBlack);
-  console.WriteAt({place.row, place.column + static_cast<int>(cap.size())}, caption);
+  if (!key.caption.empty()) {
+    console.WriteAt({key.cap_place.row, key.cap_place.column + static_cast<int>(key.cap.size())},
+                    key.caption);
+  }
+  if (!key.below.empty()) console.WriteAt(key.below_place, key.below);
 }
 
 }  // namespace
@@ -235,26 +239,21 @@ void DrawPlayScreen(Frame& frame, const Options& options, const Records& records
 }
 
 void DrawKeyLegend(const Options& options, TextConsole& console) {
-  WriteKey(console, {20, 1}, kBlue, " F1 ", kBlue, " HELP");
-  WriteKey(console, {22, 1}, kBlue, " F9 ", kBlue, " TIME-OUT");
-  WriteKey(console, {24, 1}, kRed, " F10 ", kRed, " RESET");
-  console.WriteAt({25, 7}, "RECORDS");
+  WriteKey(console, LegendFor(Scan::F1), kBlue, kBlue);
+  WriteKey(console, LegendFor(Scan::F9), kBlue, kBlue);
+  WriteKey(console, LegendFor(Scan::F10), kRed, kRed);
 
-  console.SetColour(kGreen, kRed);
-  console.WriteAt({24, 18}, " Esc ");
-  console.SetColour(kRed, kBlack);
-  console.WriteAt({25, 19}, "END");
+  WriteKey(console, LegendFor(0), kRed, kRed);
 
-  WriteKey(console, {24, 27}, kBlue, " F6 ", kBlue, " FRAME");
-  console.WriteAt({25, 31}, " COLORS");
-  WriteKey(console, {18, 27}, kBlue, " F2 ", kBlue, " PEEK");
+  WriteKey(console, LegendFor(Scan::F6), kBlue, kBlue);
+  WriteKey(console, LegendFor(Scan::F2), kBlue, kBlue);
 
-  WriteKey(console, {22, 27}, kRed, " F5 ", kRed, " NOISE ");
+  WriteKey(console, LegendFor(Scan::F5), kRed, kRed);
   const OptionLabel noise = LabelFor(options.NoiseOption);
   console.SetColour(noise.colour, kBlack);
   console.WriteAt(kNoiseLabelField, noise.text);
 
-  WriteKey(console, {20, 27}, kRed, " F4 ", kRed, " FRAME ");
+  WriteKey(console, LegendFor(Scan::F4), kRed, kRed);
   const OptionLabel frame = LabelFor(options.FrameOption);
   console.SetColour(frame.colour, kBlack);
   console.WriteAt(kFrameLabelField, frame.text);

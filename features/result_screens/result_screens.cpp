@@ -2,13 +2,29 @@
 #include "features/result_screens/result_screens.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/colours.h"
-#include "console/wait_for_key.h"
+#include "game_state/key_waits.h"
 
 namespace talvorin {
 
 namespace {
+
+// The question's two prompts, each standing for its key.
+constexpr CellPlace kQuitPlace{22, 14};
+constexpr std::string_view kQuitPrompt = "Esc to QUIT";
+constexpr CellPlace kAgainPlace{23, 7};
+constexpr std::string_view kAgainPrompt = "RETURN key to PLAY AGAIN ";
+constexpr PointerKey kEsc = OrdinaryPointerKey(Key::Escape);
+constexpr PointerKey kReturn = OrdinaryPointerKey(Key::Return);
+constexpr KeySpan kQuestionSpans[] = {
+    {kQuitPlace, static_cast<int>(kQuitPrompt.size()), kEsc},
+    {kAgainPlace, static_cast<int>(kAgainPrompt.size()), kReturn},
+};
+constexpr PointerKey kQuestionKeys[] = {kEsc, kReturn};
+constexpr PointerPage kQuestionPointer =
+    PromptPage(PageId::Question, kQuestionSpans, kQuestionKeys);
 
 std::string Blocks(int count) {
   return std::string(static_cast<std::size_t>(count), kBlankTile);
@@ -112,19 +128,19 @@ void ShowResultScreen(const Round& round, const GameClock& clock, TextConsole& c
       WellDoneScreen(round, clock, console);
       break;
   }
-  console.MoveCursor(22, 14);
+  console.MoveCursor(kQuitPlace.row, kQuitPlace.column);
   // Yellow on black whatever background the screen above was drawn on.
   console.SetColour(kYellow, kBlack);
-  console.WriteLine("Esc to QUIT");
-  console.MoveCursor(23, 7);
-  console.WriteText("RETURN key to PLAY AGAIN ");
+  console.WriteLine(kQuitPrompt);
+  console.MoveCursor(kAgainPlace.row, kAgainPlace.column);
+  console.WriteText(kAgainPrompt);
 }
 
 PlayAgainAnswer AskPlayAgain(TextConsole& console) {
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
   for (;;) {
-    KeyText key = WaitForKey(console);
+    KeyText key = WaitForKey(console, kQuestionPointer);
     console.ShowCursor(false);
     if (IsOrdinary(key, Key::Escape)) return PlayAgainAnswer::Quit;
     console.FlushKeyboard();

@@ -2,8 +2,8 @@
 #include "features/time_out/time_out.h"
 
 #include "console/colours.h"
-#include "console/wait_for_key.h"
 #include "features/play_page/game_clock.h"
+#include "game_state/key_waits.h"
 #include "game_state/tones.h"
 
 namespace talvorin {
@@ -15,7 +15,7 @@ KeyText TimeOut(GameClock& clock, TextConsole& console) {
 
   // No flush: the key that ends the pause is the one the loop acts on, and
   // anything typed after it waits for the loop's next passes.
-  const KeyText key = WaitForKey(console);
+  const KeyText key = WaitForKey(console, TimeOutPointer());
 
   ResumeClock(clock, console);
   console.SetColour(kYellow, kBlack);

@@ -7,7 +7,7 @@
 
 #include "console/colours.h"
 #include "console/cp437.h"
-#include "console/wait_for_key.h"
+#include "game_state/key_waits.h"
 
 namespace talvorin {
 
@@ -18,6 +18,13 @@ constexpr int kBorderWidth = 76;
 constexpr int kBorderColumn = (kScreenColumns - kBorderWidth) / 2;
 constexpr int kRightEdgeColumn = kBorderWidth + kBorderColumn + 1;
 constexpr int kBottomRow = 24;
+constexpr CellPlace kPromptPlace{23, 6};
+constexpr std::string_view kPrompt = "Type the Esc key to begin :";
+
+constexpr PointerKey kEsc = OrdinaryPointerKey(Key::Escape);
+constexpr KeySpan kPromptSpan[] = {{kPromptPlace, static_cast<int>(kPrompt.size()), kEsc}};
+constexpr PointerKey kTitleKeys[] = {kEsc};
+constexpr PointerPage kTitlePointer = PromptPage(PageId::Title, kPromptSpan, kTitleKeys);
 
 std::string BorderLine(char left, char right) {
   std::string line(1, left);
@@ -68,9 +75,9 @@ void DrawTexts(TextConsole& console) {
   console.WriteLine("Instructions for this program can be requested from within the program");
   console.MoveCursor(17, 6);
   console.WriteLine("by typing the F1 key.");
-  console.MoveCursor(23, 6);
+  console.MoveCursor(kPromptPlace.row, kPromptPlace.column);
   console.SetColour(kCyan, kBlack);
-  console.WriteText("Type the Esc key to begin :");
+  console.WriteText(kPrompt);
 }
 
 }  // namespace
@@ -90,7 +97,8 @@ void ShowTitleScreen(TextConsole& console) {
   console.ShowCursor(true);
   console.SetCursorShape(2, 10);
   WaitForAcceptedKey(
-      console, [](const KeyText& key) { return IsOrdinary(key, Key::Escape); }, TypedAhead::Kept);
+      console, kTitlePointer, [](const KeyText& key) { return IsOrdinary(key, Key::Escape); },
+      TypedAhead::Kept);
   console.ShowCursor(false);
 }
 

@@ -603,11 +603,11 @@ class WindowPlayer : public ConsoleFace {
     screen_ = &screen;
     face_.Show(screen);
   }
-  KeyText PollKey(double wait_seconds) override {
+  FaceInput PollInput(double wait_seconds) override {
     if (std::chrono::steady_clock::now() > deadline_) throw Stuck{};
     ++waits;
     if (before_poll && screen_ != nullptr) before_poll(*screen_);
-    return face_.PollKey(wait_seconds);
+    return face_.PollInput(wait_seconds);
   }
   void FlushKeys() override { face_.FlushKeys(); }
   void KeypadAsArrows() override { face_.KeypadAsArrows(); }
