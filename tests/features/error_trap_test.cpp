@@ -202,6 +202,34 @@ TEST(ErrorTrap, NotReadyOnceThePromptWaitsForReturnAndTheOperationCompletes) {
   }
 }
 
+TEST(ErrorTrap, APressOnThePromptIsItsReturnAndElsewhereNothing) {
+  TrapWorld world;
+  RecordFile file = world.OpenSpeedFile("ABCDE12345");
+  world.files.InjectFailure(FileOperation::Read, EIO, 1);
+  bool tapped_beside = false;
+  world.face.when_script_ends = [&] {
+    world.prompts.push_back(world.Snapshot());
+    // First a cell below the prompt, then the prompt's last line.
+    if (!tapped_beside) {
+      tapped_beside = true;
+      world.face.Tap({5, 1});
+    } else {
+      world.face.Tap({4, 33});
+    }
+    world.face.Wait(0.5);
+  };
+
+  EXPECT_EQ(world.console.ReadRecord(file, 2), "12345");
+
+  // The press beside the prompt was no key: no beep, and the prompt waited
+  // on for the next one.
+  ASSERT_EQ(world.prompts.size(), 2u);
+  ExpectPromptShown(world.prompts[1]);
+  EXPECT_EQ(Sounds(world.face), (std::vector<std::string>{"tone 1500/15"}));
+  const Prompt after = world.Snapshot();
+  ExpectRows(after.rows, after.colours, kErasedRows);
+}
+
 TEST(ErrorTrap, StillNotReadyAfterReturnThePromptAndToneComeAgain) {
   TrapWorld world;
   RecordFile file = world.OpenSpeedFile("");
