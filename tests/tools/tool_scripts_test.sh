@@ -4,7 +4,8 @@
 # apt-get and sudo; the page's build and node; cmake and tmux), so that
 # nothing is installed, built or measured:
 # - tools/install-deps names what it installs in one line, says nothing when
-#   nothing is missing, and shows apt-get's output only when that fails;
+#   nothing is missing, and shows apt-get's output only when that fails; the
+#   README's build by hand names the same packages;
 # - tools/serve-web refuses a port that cannot be in one line, before it
 #   installs or builds anything, and hands a good one to the server;
 # - bench/run refuses a game that is not there in one line, before anything
@@ -95,6 +96,18 @@ install_deps "1 3" g++ cmake libncurses-dev libsdl2-dev libsdl2-ttf-dev
 [[ $(head -n 1 <<<"$err") == "$installing" && $err == *"E: Unable to locate package"* &&
   $(tail -n 1 <<<"$err") == "install-deps: apt-get could not install make fonts-pc (its output is above)" ]] ||
   fail "install-deps with apt-get failing showed: '$err'"
+
+# README's build by hand names the packages install-deps installs, all of them
+# and no other: here everything is missing, and apt-get is asked for the lot.
+cp "$source_folder/README.md" "$scratch/README.md"
+printf '' >"$scratch/installed"
+rm -f "$scratch"/apt-fails-*
+run "$checkout/tools/install-deps" --test
+installed=$(called | sed -n 's/^apt-get install -y -q --no-install-recommends //p' | tr ' ' '\n' | sort)
+named=$(sed -n '/^Packages:/,/install-deps \[--test\]/p' "$scratch/README.md" | tr '\n' ' ' |
+  sed 's/`tools\/install-deps[^`]*`.*//' | grep -o '`[^`]*`' | tr -d '`' | tr ' ' '\n' | sed '/^$/d' | sort)
+[[ -n $installed && $installed == "$named" ]] ||
+  fail "README names the packages '$(echo $named)', install-deps --test installs '$(echo $installed)'"
 
 # --- tools/serve-web ------------------------------------------------------------
 stub "$checkout/tools/install-deps"
