@@ -6,6 +6,7 @@
 
 #include "features/puzzle_file/puzzle_format.h"
 #include "features/records/record_format.h"
+#include "features/title_screen/title_screen.h"
 
 namespace talvorin {
 namespace {
@@ -139,7 +140,7 @@ std::string HelpText() {
   return "Usage: talvorin [--terminal | --window] [--dir DIR]\n"
          "       talvorin --help | --version\n"
          "\n"
-         "A letter sliding-tile puzzle for the text terminal, or in a window.\n"
+         "A letter sliding-tile puzzle for the text terminal or a window.\n"
          "\n"
          "  --terminal  play in the terminal\n"
          "  --window    play in a window of its own\n"
@@ -154,11 +155,18 @@ std::string HelpText() {
          "holds qelvtar.rnd, qelvtar.spd or qelvtar.mov, and otherwise in\n"
          "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin.\n"
          "\n"
-         "The keys are on the game's help pages (F1) and in `man talvorin`.\n";
+         "The keys are on the game's help pages (F1) and in its manual page,\n"
+         "`man talvorin` once installed (`man build/talvorin.6` in a checkout).\n";
 }
 
 std::string VersionText() {
   std::string text = "talvorin " TALVORIN_VERSION "\n";
+  // Players see two numbers; the lines under the version say which is which.
+  text += "That is the version of this program. \"";
+  text += kTitleVersion;
+  text +=
+      "\" on the title screen\n"
+      "is the game's own version, the one this program plays unchanged.\n";
   for (std::string_view credit : kCredits) {
     text += credit;
     text += "\n";

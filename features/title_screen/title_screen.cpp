@@ -68,7 +68,7 @@ void DrawBorder(TextConsole& console) {
 void DrawTexts(TextConsole& console) {
   console.SetColour(kYellow, kBlack);
   WriteCentred(console, 2, "TALVORIN");
-  WriteCentred(console, 3, "Brenvik #6 (English/Easy) Version 4.0");
+  WriteCentred(console, 3, "Brenvik #6 (English/Easy) " + std::string(kTitleVersion));
   WriteCentred(console, 6, std::string(70, '='));
   console.SetColour(kRed, kBlack);
   console.MoveCursor(16, 6);

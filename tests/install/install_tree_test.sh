@@ -61,6 +61,8 @@ done
 
 version=$("$prefix/bin/talvorin-puzzles" --version 2>&1) || fail "installed talvorin-puzzles --version failed"
 [[ "$version" == "talvorin-puzzles "* ]] || fail "talvorin-puzzles --version printed: $version"
+release=${version#talvorin-puzzles }
+release=${release%%$'\n'*}
 
 # The game's --help and --version print and touch no folder.
 in_play() {
@@ -103,6 +105,12 @@ for page in talvorin talvorin-puzzles; do
     grep -qx "$heading" <<<"$text" || fail "$page.6 rendered without a $heading section"
   done
   grep -q "^ *$page - " <<<"$text" || fail "$page.6 has no NAME line for $page"
+  # The footer names the release, as --version does, and the page stands in
+  # the build folder as installed, for reading before installing.
+  grep -q "^talvorin $release " <<<"$text" ||
+    fail "$page.6's footer does not name talvorin $release: $(tail -n 1 <<<"$text")"
+  grep -q '@[A-Z_]*@' "$file" && fail "$page.6 holds a placeholder: $(grep '@[A-Z_]*@' "$file")"
+  cmp -s "$file" "$build/$page.6" || fail "$build/$page.6 is not the page installed"
 done
 if command -v man >/dev/null; then
   text=$(MANWIDTH=80 man -l "$prefix/share/man/man6/talvorin.6" 2>/dev/null || true)

@@ -210,6 +210,10 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
         "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
+  // The program's version and the game's own, which the title shows, are
+  // told apart.
+  EXPECT_NE(version.find("version of this program"), std::string::npos) << version;
+  EXPECT_NE(version.find("\"Version 4.0\" on the title screen"), std::string::npos) << version;
   // The font of the window is credited.
   EXPECT_NE(version.find("VileR"), std::string::npos);
   EXPECT_NE(version.find("CC BY-SA 4.0"), std::string::npos);
