@@ -1,6 +1,7 @@
 // The terminal face's lifetime and output: taking the terminal and giving it
-// back, taking it back again after a stop, drawing the visible page, the
-// keypad mode, the speaker and the time of day. curses sets the terminal up,
+// back, taking it back again after a stop, drawing the visible page and
+// blinking its blinking cells where the terminal will not, the keypad mode,
+// the speaker and the time of day. curses sets the terminal up,
 // gives it back and reads its keys; the page goes out through the face's own
 // writer (terminal_writer.h), because curses ends every update by putting
 // back the plain look and parking the cursor, which costs a clock step twice
