@@ -152,7 +152,7 @@ std::string HelpText() {
          "  --dir DIR   keep the puzzles and the records in DIR, made when missing\n"
          "  --self-blink\n"
          "              blink the blinking letters by redrawing them, for terminals\n"
-         "              that claim to blink but show none (alacritty, terminology)\n"
+         "              that claim to blink but show none (alacritty, terminology, urxvt)\n"
          "  --help      show this help\n"
          "  --version   show the version\n"
          "\n"
