@@ -40,6 +40,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   bool version = false;
   FaceRequest face = FaceRequest::kAutomatic;
   std::optional<std::string> folder;
+  bool self_blink = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];
     std::optional<std::string_view> value;
@@ -57,6 +58,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         return BadUsage("options '--terminal' and '--window' exclude each other");
       }
       face = asked;
+      continue;
+    }
+    if (word == "--self-blink") {
+      self_blink = true;
       continue;
     }
     if (word == "--") {
@@ -89,6 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   } else {
     line.folder = folder;
     line.face = face;
+    line.self_blink = self_blink;
   }
   return line;
 }
@@ -145,6 +151,9 @@ std::string HelpText() {
          "  --terminal  play in the terminal\n"
          "  --window    play in a window of its own\n"
          "  --dir DIR   keep the puzzles and the records in DIR, made when missing\n"
+         "  --self-blink\n"
+         "              blink the blinking letters by redrawing them, for terminals\n"
+         "              that claim to blink but show none (alacritty, terminology, urxvt)\n"
          "  --help      show this help\n"
          "  --version   show the version\n"
          "\n"

@@ -29,6 +29,8 @@ struct CommandLine {
   FaceRequest face = FaceRequest::kAutomatic;
   // The folder given with --dir; never empty when present.
   std::optional<std::string> folder;
+  // --self-blink: the game blinks the terminal's blinking cells itself.
+  bool self_blink = false;
   // For kBadUsage: what is wrong, as the one line for standard error.
   std::string message;
 };

@@ -30,9 +30,9 @@
 namespace talvorin {
 namespace {
 
-ProgramEnd Run(RecordStorage& storage) {
+ProgramEnd Run(RecordStorage& storage, CellBlink blink) {
   ScreenModel screen;
-  TerminalFace face;
+  TerminalFace face(TerminalOptions{blink});
   return PlayOn(face, screen, storage);
 }
 
@@ -110,7 +110,7 @@ int Play(const CommandLine& line) {
     }
   } else {
     // The terminal is given back before anything is printed.
-    end = Run(storage);
+    end = Run(storage, line.self_blink ? CellBlink::kByFace : CellBlink::kByTerminal);
   }
   if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
   return end.status;

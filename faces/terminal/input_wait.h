@@ -49,6 +49,8 @@ class InputWait {
   // for zero or less.
   Deadline After(double seconds) const;
   bool Passed(const Deadline& deadline) const;
+  // The clock the waits go by.
+  Clock::time_point Now() const { return calls_.now(); }
 
   // Sleeps once, in a single system call, until input can be read, the
   // deadline comes (a deadline already past only looks) or one of the held

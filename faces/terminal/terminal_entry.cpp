@@ -70,7 +70,9 @@ TerminalEntry ReadTerminalEntry(const std::string& name) {
   // entry and the terminal's modes.
   if (setupterm(name.c_str(), STDOUT_FILENO, &status) != OK) return {};
   char* cup = tigetstr(const_cast<char*>("cup"));
-  TerminalEntry entry{true, cup != nullptr && cup != reinterpret_cast<char*>(-1)};
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  TerminalEntry entry{true, cup != nullptr && cup != reinterpret_cast<char*>(-1),
+                      colours > 0 ? colours : 0};
   del_curterm(cur_term);
   return entry;
 }

@@ -14,6 +14,8 @@ struct TerminalEntry {
   bool installed = false;
   // It has cursor addressing (cup), which every page needs.
   bool moves_cursor = false;
+  // Its colours (colors), 0 for none.
+  int colours = 0;
 };
 
 TerminalEntry ReadTerminalEntry(const std::string& name);

@@ -1,6 +1,7 @@
 // The terminal face's lifetime and output: taking the terminal and giving it
-// back, taking it back again after a stop, drawing the visible page, the
-// keypad mode, the speaker and the time of day. curses sets the terminal up,
+// back, taking it back again after a stop, drawing the visible page and
+// blinking its blinking cells where the terminal will not, the keypad mode,
+// the speaker and the time of day. curses sets the terminal up,
 // gives it back and reads its keys; the page goes out through the face's own
 // writer (terminal_writer.h), because curses ends every update by putting
 // back the plain look and parking the cursor, which costs a clock step twice
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,12 @@ const char* Capability(const char* name) {
 }
 
 constexpr double kFinalDrainSeconds = 2.0;
+
+// A blinking cell in the phase that hides it: its background alone, as the
+// PC shows it.
+TerminalCell HiddenPhase(const TerminalCell& shown) {
+  return TerminalCell{' ', false, shown.look};
+}
 
 // What curses draws for a line-drawing letter the terminal's set lacks
 // (its documented defaults, for the letters the game's glyphs use).
@@ -102,7 +110,7 @@ char LineDrawingStandIn(char letter) {
 
 }  // namespace
 
-TerminalFace::TerminalFace() {
+TerminalFace::TerminalFace(const TerminalOptions& options) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
   }
@@ -119,8 +127,13 @@ TerminalFace::TerminalFace() {
   unsetenv("COLUMNS");
   const char* term_variable = std::getenv("TERM");
   const std::string term = term_variable ? term_variable : "";
+  const char* colour_term = std::getenv("COLORTERM");
   const std::optional<std::string> type = TerminalTypeFor(
-      term, [](const std::string& name) { return ReadTerminalEntry(name).installed; });
+      term, colour_term ? colour_term : "", [](const std::string& name) -> std::optional<int> {
+        const TerminalEntry entry = ReadTerminalEntry(name);
+        if (!entry.installed) return std::nullopt;
+        return entry.colours;
+      });
   if (!type) throw TerminalUnavailable("cannot use terminal type \"" + term + "\"");
   // Every page is drawn by placing the cursor; without that the game would
   // play blind.
@@ -132,7 +145,8 @@ TerminalFace::TerminalFace() {
   continued_.emplace();
   // Before the speaker starts its threads, so that they hold the signals
   // back too and every one reaches the face's sleep.
-  wait_.emplace(STDIN_FILENO);
+  wait_.emplace(STDIN_FILENO, options.calls);
+  blink_start_ = wait_->Now();
   SCREEN* screen = newterm(type->c_str(), stdout, stdin);
   if (screen == nullptr) {
     wait_.reset();
@@ -177,6 +191,7 @@ TerminalFace::TerminalFace() {
   refresh();
   getmaxyx(stdscr, terminal_rows_, terminal_columns_);
   TerminalStrings strings = ReadTerminalStrings(unicode_);
+  self_blink_ = options.blink == CellBlink::kByFace || strings.blink.empty();
   // A line-drawing set is no use without the strings that switch to it.
   if (!strings.enter_line_drawing.empty() && !strings.exit_line_drawing.empty()) {
     const std::string& pairs = strings.line_drawing_pairs;
@@ -266,13 +281,22 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
   // no terminal's contrast tricks or selection can reveal it.
   bool hidden = foreground == background;
   if (hidden) foreground = background == 7 ? 0 : 7;
-  const Look look = LookFor(foreground, background, cell.blink && !hidden);
   unsigned char code = hidden ? ' ' : cell.code;
-  if (unicode_) {
-    Place(y, x, TerminalCell{Cp437ToUnicode(code), false, look});
-    if (layout_.cell_width == 2) {
-      Place(y, x + 1, TerminalCell{RightHalfCharacter(code), false, look});
+  const bool blinks = cell.blink && !hidden;
+  const Look look = LookFor(foreground, background, blinks && !self_blink_);
+  // A blank looks the same in both phases, and wakes nobody.
+  const char32_t character = Cp437ToUnicode(code);
+  const bool own_blink = blinks && self_blink_ && character != U' ' && character != U'\u00A0';
+  auto place = [&](int at_x, const TerminalCell& shown) {
+    if (own_blink) {
+      PlaceBlinking(y, at_x, shown);
+    } else {
+      Place(y, at_x, shown);
     }
+  };
+  if (unicode_) {
+    place(x, TerminalCell{character, false, look});
+    if (layout_.cell_width == 2) place(x + 1, TerminalCell{RightHalfCharacter(code), false, look});
     return;
   }
   // The terminal's line-drawing characters, or curses' stand-ins where the
@@ -285,7 +309,7 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
     }
     return TerminalCell{static_cast<unsigned char>(LineDrawingStandIn(glyph.value)), false, look};
   };
-  Place(y, x, narrow(NarrowGlyphOf(code)));
+  place(x, narrow(NarrowGlyphOf(code)));
   if (layout_.cell_width == 2) {
     TerminalCell right{' ', false, look};
     switch (RightHalfOf(code)) {
@@ -299,8 +323,41 @@ void TerminalFace::DrawCell(int row, int column, const Cell& cell) {
       case RightHalf::Space:
         break;
     }
-    Place(y, x + 1, right);
+    place(x + 1, right);
   }
+}
+
+void TerminalFace::PlaceBlinking(int y, int x, const TerminalCell& shown) {
+  if (y < 0 || y >= terminal_rows_ || x < 0 || x >= terminal_columns_) return;
+  const auto index = static_cast<std::size_t>(y * terminal_columns_ + x);
+  blinking_.push_back(BlinkingCell{index, shown});
+  frame_[index] = blinking_shown_ ? shown : HiddenPhase(shown);
+}
+
+BlinkTime TerminalFace::BlinkNow() const {
+  return std::chrono::duration_cast<BlinkTime>(wait_->Now() - blink_start_);
+}
+
+InputWait::Deadline TerminalFace::NextBlinkChange() const {
+  const std::optional<BlinkTime> next =
+      NextPhaseChange(BlinkNow(), BlinkersOnView{!blinking_.empty(), false});
+  if (!next) return std::nullopt;
+  return blink_start_ + std::chrono::duration_cast<InputWait::Clock::duration>(*next);
+}
+
+void TerminalFace::BlinkCells() {
+  if (blinking_.empty()) return;
+  const bool shown = PhasesAt(BlinkNow()).cells_show_foreground;
+  if (shown == blinking_shown_) return;
+  blinking_shown_ = shown;
+  for (const BlinkingCell& cell : blinking_) {
+    frame_[cell.index] = shown ? cell.shown : HiddenPhase(cell.shown);
+  }
+  // The rest of the frame is as the terminal shows it, so only these cells
+  // go out.
+  std::string out;
+  writer_->Update(frame_, cursor_place_, out);
+  Send(out);
 }
 
 void TerminalFace::DrawTooSmall() {
@@ -348,6 +405,8 @@ void TerminalFace::Redraw() {
       ChooseLayout(terminal_rows_, terminal_columns_, columns, PrefersLowerRows(screen, page));
   const TerminalCell blank{' ', false, BlankLook()};
   frame_.assign(static_cast<std::size_t>(terminal_rows_ * terminal_columns_), blank);
+  blinking_.clear();
+  blinking_shown_ = PhasesAt(BlinkNow()).cells_show_foreground;
   if (!layout_.fits) {
     DrawTooSmall();
   } else {
@@ -379,6 +438,7 @@ void TerminalFace::Redraw() {
         CursorPlace{std::clamp(y, 0, terminal_rows_ - 1), std::clamp(x, 0, terminal_columns_ - 1)};
   }
   writer_->Update(frame_, place, out);
+  cursor_place_ = place;
   if (state == 1) {
     // A tall cursor is a block, a low one an underline; PC cursors blink.
     CursorShape shape = screen.Shape();

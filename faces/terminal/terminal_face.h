@@ -19,6 +19,7 @@
 #include "faces/terminal/input_wait.h"
 #include "faces/terminal/terminal_layout.h"
 #include "faces/terminal/terminal_writer.h"
+#include "faces/text_mode/blink_timing.h"
 
 namespace talvorin {
 
@@ -32,13 +33,32 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Who makes the blinking cells blink.
+enum class CellBlink {
+  // The terminal, when its entry says it can blink; the face otherwise.
+  kByTerminal,
+  // The face, always: for terminals whose entry claims blink and which
+  // show none.
+  kByFace,
+};
+
+struct TerminalOptions {
+  CellBlink blink = CellBlink::kByTerminal;
+  // The system's sleep and clock, which a test replaces to count wakes.
+  WaitCalls calls{};
+};
+
 class TerminalFace : public ConsoleFace {
  public:
   // Throws TerminalUnavailable before touching anything when the standard
   // streams are not a usable terminal. The size is always the terminal's
   // own, whatever LINES and COLUMNS say; the terminal's flow control is off
   // while the face lives, so Ctrl-S and Ctrl-Q arrive as keys.
-  TerminalFace();
+  //
+  // A face that blinks the cells itself shows them with their characters
+  // and as blanks in their background, 16 frames each at the PC's 70 Hz,
+  // and its waits wake at each change, only while such a cell is on view.
+  explicit TerminalFace(const TerminalOptions& options = {});
   // Gives the terminal back: normal screen, cursor shown in its normal shape,
   // echo and line mode, flow control as it was, keypad mode off. The sound
   // still queued plays out first (for at most two seconds), unless a signal
@@ -74,6 +94,14 @@ class TerminalFace : public ConsoleFace {
   // The look of the blanks around the page.
   Look BlankLook() const;
   void Place(int y, int x, const TerminalCell& cell);
+  // Places a cell the face blinks itself, in the phase on view.
+  void PlaceBlinking(int y, int x, const TerminalCell& shown);
+  // The blinkers' clock: the time since the face started.
+  BlinkTime BlinkNow() const;
+  // When the cells the face blinks next change; none while none is on view.
+  InputWait::Deadline NextBlinkChange() const;
+  // Redraws the cells the face blinks once their phase has changed.
+  void BlinkCells();
   void DrawCell(int row, int column, const Cell& cell);
   void DrawTooSmall();
   void SetCursorShape(int style, std::string& out);
@@ -111,6 +139,19 @@ class TerminalFace : public ConsoleFace {
   // Holds the signals above back from just after they are installed until
   // just before they are put back, in every thread but inside its sleep.
   std::optional<InputWait> wait_;
+  // Whether the face blinks the blinking cells itself, which of frame_'s
+  // cells it blinks (each with its look in the shown phase), and the phase
+  // frame_ holds them in.
+  bool self_blink_ = false;
+  struct BlinkingCell {
+    std::size_t index = 0;
+    TerminalCell shown;
+  };
+  std::vector<BlinkingCell> blinking_;
+  bool blinking_shown_ = true;
+  InputWait::Clock::time_point blink_start_{};
+  // Where the last update left the cursor, none while it is hidden.
+  std::optional<CursorPlace> cursor_place_;
   bool ending_on_signal_ = false;
   bool terminal_lost_ = false;
 };

@@ -40,7 +40,10 @@ void TerminalFace::ReadInput() {
 
 void TerminalFace::Service(const InputWait::Deadline& until) {
   CheckSignals();
-  const InputWait::Woken woken = wait_->Sleep(until);
+  // Blinking cells the face draws itself end the sleep at their change.
+  InputWait::Deadline wake = NextBlinkChange();
+  if (!wake || (until && *until < *wake)) wake = until;
+  const InputWait::Woken woken = wait_->Sleep(wake);
   CheckSignals();
   if (woken == InputWait::Woken::kLost) LoseTerminal();
   // Before reading: what was typed in line mode meanwhile becomes readable
@@ -54,6 +57,7 @@ void TerminalFace::Service(const InputWait::Deadline& until) {
     full_redraw_ = true;
     if (screen_ != nullptr) Show(*screen_);
   }
+  BlinkCells();
 }
 
 FaceInput TerminalFace::PollInput(double wait_seconds) {

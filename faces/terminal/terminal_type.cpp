@@ -1,4 +1,4 @@
-// The family fallback of terminal types.
+// The family fallback of terminal types, and the step up to 256 colours.
 #include "faces/terminal/terminal_type.h"
 
 #include <vector>
@@ -6,6 +6,10 @@
 namespace talvorin {
 
 namespace {
+
+// Where an entry's own colours are enough for the PC's sixteen to be told
+// apart without bold standing in for the bright ones.
+constexpr int kManyColours = 256;
 
 // `name` and each of its shorter forms, longest first.
 void AddFamily(std::string name, std::vector<std::string>& names) {
@@ -17,10 +21,14 @@ void AddFamily(std::string name, std::vector<std::string>& names) {
   }
 }
 
+bool ShowsTrueColour(const std::string& colour_term) {
+  return colour_term == "truecolor" || colour_term == "24bit";
+}
+
 }  // namespace
 
-std::optional<std::string> TerminalTypeFor(
-    const std::string& term, const std::function<bool(const std::string&)>& installed) {
+std::optional<std::string> TerminalTypeFor(const std::string& term, const std::string& colour_term,
+                                           const EntryColours& colours) {
   std::vector<std::string> names;
   AddFamily(term, names);
   const std::string tmux = "tmux";
@@ -29,7 +37,14 @@ std::optional<std::string> TerminalTypeFor(
     AddFamily("screen" + term.substr(tmux.size()), names);
   }
   for (const std::string& name : names) {
-    if (installed(name)) return name;
+    const std::optional<int> own = colours(name);
+    if (!own) continue;
+    if (ShowsTrueColour(colour_term) && *own < kManyColours) {
+      const std::string richer = name + "-256color";
+      const std::optional<int> more = colours(richer);
+      if (more && *more >= kManyColours) return richer;
+    }
+    return name;
   }
   return std::nullopt;
 }

@@ -20,7 +20,9 @@ RunFolders::RunFolders()
 
 std::string RunFolders::Environment(const std::string& environment) const {
   std::string logs = Quote((logs_ / "sanitizer").string());
-  return "env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy HOME=" + Quote(home_.string()) +
+  // COLORTERM goes: the desktop the tests were started from may have set
+  // it, and it changes which terminal type an 8-colour TERM is played with.
+  return "env -u COLORTERM LANG=C.UTF-8 SDL_AUDIODRIVER=dummy HOME=" + Quote(home_.string()) +
          " XDG_DATA_HOME=" + Quote(data_home_.string()) +
          " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs +
          " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
@@ -78,7 +80,7 @@ std::vector<std::string> Contents(const std::filesystem::path& folder) {
 std::string GameCommand(const std::filesystem::path& directory, const std::string& environment) {
   std::string logs = (directory / "sanitizer").string();
   return "cd " + Quote(directory.string()) +
-         " && env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
+         " && env -u COLORTERM LANG=C.UTF-8 SDL_AUDIODRIVER=dummy"
          " ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" +
          logs + " UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs +
          " LSAN_OPTIONS=suppressions=" TALVORIN_SUPPRESSIONS " " + environment +

@@ -1,12 +1,16 @@
 // The real binary in a real terminal: pages drawn as a player sees them,
 // resizes and the real size whatever the environment says, terminal types
-// used, replaced by their family or refused, Ctrl-S and Ctrl-Q as keys, and
-// the terminal given back after every kind of ending.
+// used, replaced by their family or refused, or by their 256-colour sibling
+// on a true-colour terminal, blinking that the game does itself where the
+// terminal does not, Ctrl-S and Ctrl-Q as keys, and the terminal given back
+// after every kind of ending.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -296,6 +300,103 @@ TEST(Terminal, TerminalTypesAreUsedRefusedOrReplacedByTheirFamily) {
     }
     EXPECT_EQ(runs[i]->SanitizerReports(), "");
   }
+}
+
+TEST(Terminal, ATrueColourTerminalWithAFewColoursTermIsPlayedInTwoHundredFiftySix) {
+  struct Case {
+    const char* environment;
+    bool many_colours;
+  } const cases[] = {
+      {"TERM=xterm COLORTERM=truecolor", true},
+      {"TERM=xterm COLORTERM=24bit", true},
+      {"TERM=xterm-notinstalled COLORTERM=truecolor", true},
+      {"TERM=screen COLORTERM=truecolor", true},
+      {"TERM=xterm", false},
+      {"TERM=xterm COLORTERM=yes", false},
+  };
+  std::vector<std::unique_ptr<TemporaryDirectory>> homes;
+  std::vector<std::unique_ptr<GameRun>> runs;
+  for (const Case& test : cases) {
+    homes.push_back(std::make_unique<TemporaryDirectory>());
+    runs.push_back(std::make_unique<GameRun>(80, 25, "",
+                                             OwnHome(homes.back()->Path()) + " " + test.environment,
+                                             GameRun::Files{{"qelvtar.rnd", PuzzleFile()}}));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].environment);
+    TmuxSession& session = *runs[i]->session;
+    if (!session.WaitForText("Type the Esc key to begin :")) {
+      ADD_FAILURE() << "no title:\n" << Join(session.Capture());
+      continue;
+    }
+    // The title's frame in yellow: colour 227 of the 256, or the eight
+    // colours' brown made bold.
+    std::string styled = session.CaptureWithEscapes();
+    EXPECT_EQ(Contains(styled, "38;5;227"), cases[i].many_colours) << styled;
+    EXPECT_EQ(Contains(styled, "44m"), !cases[i].many_colours) << styled;
+    EXPECT_EQ(runs[i]->SanitizerReports(), "");
+  }
+}
+
+// A terminfo entry in `folder` like tmux-256color's but with no blink, as
+// kitty's has none; returns the environment words that use it.
+std::string EntryWithoutBlink(const std::filesystem::path& folder) {
+  const std::string source = (folder / "noblink.src").string();
+  RunCommand(
+      "infocmp -x -1 tmux-256color | sed -e '/^[[:space:]]*blink=/d' "
+      "-e 's/^tmux-256color|/tmux-noblink|/' > " +
+      Quote(source) + " && tic -x -o " + Quote(folder.string()) + " " + Quote(source));
+  return "TERMINFO=" + Quote(folder.string()) + " TERM=tmux-noblink";
+}
+
+TEST(Terminal, TheGameBlinksTheLettersItselfWhereTheTerminalCannotOrWhenAsked) {
+  TemporaryDirectory terminfo;
+  const std::string without_blink = EntryWithoutBlink(terminfo.Path());
+  struct Case {
+    const char* name;
+    std::string environment;
+    std::optional<std::string> arguments;  // in the game's folder
+  } const cases[] = {
+      {"an entry without blink", without_blink, std::nullopt},
+      {"--self-blink on a terminal that claims blink", "", "--self-blink"},
+      {"--self-blink and an entry without blink", without_blink, "--self-blink"},
+  };
+  const std::string shown = "T y p e   < F 7 >   t o   s t a r t";
+  const std::string hidden = "T y p e             t o   s t a r t";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TemporaryDirectory home;
+    GameRun run(80, 25, "", OwnHome(home.Path()) + " " + test.environment,
+                {{"qelvtar.rnd", PuzzleFile()}}, {}, test.arguments);
+    TmuxSession& session = *run.session;
+    ReachStartPrompt(session);
+    // Each phase comes back, whatever the moment of the first capture.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(session.WaitForText(hidden)) << Join(session.Capture());
+      EXPECT_TRUE(session.WaitForText(shown)) << Join(session.Capture());
+    }
+    // The terminal is never asked to blink.
+    EXPECT_FALSE(Contains(session.CaptureWithEscapes(), "\033[5m"));
+    // The blinking goes on while the game plays.
+    session.SendKeys({"F7"});
+    EXPECT_TRUE(session.WaitForText("E a r t h   o r   M a r s")) << Join(session.Capture());
+    EXPECT_EQ(run.SanitizerReports(), "");
+  }
+}
+
+TEST(Terminal, ATerminalThatBlinksIsLeftToBlinkAndTheLettersStay) {
+  TemporaryDirectory home;
+  GameRun run(80, 25, "", OwnHome(home.Path()), {{"qelvtar.rnd", PuzzleFile()}});
+  TmuxSession& session = *run.session;
+  ReachStartPrompt(session);
+  EXPECT_TRUE(Contains(session.CaptureWithEscapes(), "\033[5m"));
+  // Over several phases of the PC's blink, the letters never go.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    const std::string screen = Join(session.Capture());
+    ASSERT_TRUE(Contains(screen, "T y p e   < F 7 >   t o   s t a r t")) << screen;
+  }
+  EXPECT_EQ(run.SanitizerReports(), "");
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ done
 if command -v man >/dev/null; then
   text=$(MANWIDTH=80 man -l "$prefix/share/man/man6/talvorin.6" 2>/dev/null || true)
   grep -qx OPTIONS <<<"$text" || fail "talvorin.6 rendered without an OPTIONS section"
-  for option in --dir --help --version XDG_DATA_HOME; do
+  for option in --dir --help --version --self-blink XDG_DATA_HOME COLORTERM; do
     grep -q -- "$option" <<<"$text" || fail "talvorin.6 does not name $option"
   done
 fi

@@ -206,8 +206,8 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
   EXPECT_EQ(help.back(), '\n');
   EXPECT_EQ(Lines(help).at(0), "Usage: talvorin [--terminal | --window] [--dir DIR]");
   for (const char* part :
-       {"--dir DIR", "--help", "--version", "--terminal", "--window", "qelvtar.rnd", "qelvtar.spd",
-        "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
+       {"--dir DIR", "--help", "--version", "--terminal", "--window", "--self-blink", "qelvtar.rnd",
+        "qelvtar.spd", "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // The program's version and the game's own, which the title shows, are
@@ -248,6 +248,34 @@ TEST(CommandLine, TheFaceAskedForOrTheOneTheStartCallsFor) {
   EXPECT_EQ(both.action, CommandAction::kBadUsage);
   EXPECT_EQ(both.message,
             "talvorin: options '--terminal' and '--window' exclude each other (try --help)");
+}
+
+TEST(CommandLine, SelfBlinkIsAskedForAnywhereAmongTheOptionsAndTakesNoValue) {
+  struct Case {
+    std::vector<std::string_view> words;
+    CommandAction action;
+    bool self_blink;
+  } const cases[] = {
+      {{}, CommandAction::kPlay, false},
+      {{"--self-blink"}, CommandAction::kPlay, true},
+      {{"--terminal", "--self-blink", "--dir", "x"}, CommandAction::kPlay, true},
+      {{"--self-blink", "--self-blink"}, CommandAction::kPlay, true},
+      {{"--window", "--self-blink"}, CommandAction::kPlay, true},
+      // The word after --dir is the folder, not the switch.
+      {{"--dir", "--self-blink"}, CommandAction::kPlay, false},
+      {{"--self-blink=yes"}, CommandAction::kBadUsage, false},
+      {{"--self-blinking"}, CommandAction::kBadUsage, false},
+      {{"--", "--self-blink"}, CommandAction::kBadUsage, false},
+      {{"--self-blink", "--help"}, CommandAction::kHelp, false},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (std::string_view word : c.words) words += " [" + std::string(word) + "]";
+    SCOPED_TRACE("words:" + words);
+    CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, c.action) << line.message;
+    EXPECT_EQ(line.self_blink, c.self_blink);
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // signal raised before it or sent to the process while it sleeps (with the
 // speaker's threads running), and ends with ProgramEnd{128 + the signal};
 // a return from a stop and a resize each wake it to repaint the page, and
-// it goes on waiting for its key. Nothing here is timed: the parent waits
-// for what it expects to see, and a child that never gets there is killed
-// after a generous limit, which fails the test.
+// it goes on waiting for its key. Blinking cells that the face blinks itself
+// wake its waits at each change of phase and nowhere else, on a clock of the
+// test's own. Nothing here is timed: the parent waits for what it expects to
+// see, and a child that never gets there is killed after a generous limit,
+// which fails the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -18,11 +20,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console_face.h"
 #include "console/program_end.h"
@@ -89,6 +94,10 @@ class OnPseudoTerminal {
       std::lock_guard<std::mutex> lock(mutex_);
       return output_.find(text) != std::string::npos;
     });
+  }
+  std::string Output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
   }
   void ForgetOutput() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -211,6 +220,210 @@ TEST(TerminalFaceWaits, AContinueOrAResizeWakesTheWaitToRepaintAndItGoesOn) {
     child.Type("q");
     EXPECT_EQ(child.ExitStatus(), kKeyArrived);
   }
+}
+
+// The fake system of the wake counts: a clock that moves only by the
+// sleeps, each timed sleep taking exactly its time and ending with nothing
+// to read. Each sleep is noted, and marked in the output, so that what the
+// face sends after it stands apart.
+InputWait::Clock::time_point fake_now = InputWait::Clock::time_point{} + 1000h;
+std::vector<std::chrono::nanoseconds> timed_sleeps;
+const std::string kWoken = "@WOKEN@";
+const std::string kReport = "@REPORT@";
+const std::string kReportEnd = "@END@";
+
+InputWait::Clock::time_point FakeNow() {
+  return fake_now;
+}
+
+int FakeSleep(pollfd* fds, nfds_t, const timespec* timeout, const sigset_t*) {
+  // A wait with no end would never end here.
+  if (timeout == nullptr) _exit(3);
+  const std::chrono::nanoseconds left =
+      std::chrono::seconds(timeout->tv_sec) + std::chrono::nanoseconds(timeout->tv_nsec);
+  timed_sleeps.push_back(left);
+  fake_now += left;
+  fds[0].revents = 0;
+  (void)!write(STDOUT_FILENO, kWoken.data(), kWoken.size());
+  return 0;
+}
+
+// The moments of the PC's blink changes, from its frame rule: a change every
+// 16 frames at 70 frames a second, each at the first whole nanosecond of
+// its frame.
+std::chrono::nanoseconds BlinkChange(int number) {
+  return std::chrono::nanoseconds((number * 16LL * 1'000'000'000LL + 69) / 70);
+}
+
+// The sleeps of a one-second key wait that wakes at every blink change on
+// the way.
+std::vector<std::chrono::nanoseconds> SleepsThroughChanges() {
+  std::vector<std::chrono::nanoseconds> sleeps;
+  std::chrono::nanoseconds at{0};
+  for (int change = 1; BlinkChange(change) < 1s; ++change) {
+    sleeps.push_back(BlinkChange(change) - at);
+    at = BlinkChange(change);
+  }
+  sleeps.push_back(1s - at);
+  return sleeps;
+}
+
+// A terminfo entry like xterm-256color's with no blink, in `folder`; its
+// name, or "" when it could not be made.
+std::string EntryWithoutBlink(const std::string& folder) {
+  const std::string source = folder + "/noblink.src";
+  const std::string command =
+      "infocmp -x -1 xterm-256color | sed -e '/^\tblink=/d' "
+      "-e 's/^xterm-256color|/xterm-noblink|/' > " +
+      source + " && tic -x -o " + folder + " " + source + " 2>/dev/null";
+  return std::system(command.c_str()) == 0 ? "xterm-noblink" : "";
+}
+
+struct BlinkCase {
+  const char* name;
+  bool own_entry;  // the entry without blink, else xterm-256color
+  CellBlink blink;
+  bool blinking_text;  // a blinking word beside the still one
+  bool face_blinks;    // what is expected
+};
+
+// Shows a page with `c`'s text, waits a second for a key, then shows a page
+// with nothing blinking and waits a second again. Reports the sleeps of
+// both waits, in nanoseconds, as "first;second" after the face has closed.
+int WaitBesideBlinkingText(const BlinkCase& c, const std::string& terminfo) {
+  if (c.own_entry) {
+    setenv("TERMINFO", terminfo.c_str(), 1);
+    setenv("TERM", "xterm-noblink", 1);
+  }
+  std::string report = kReport;
+  auto note = [&] {
+    for (const auto sleep : timed_sleeps) report += std::to_string(sleep.count()) + " ";
+    timed_sleeps.clear();
+  };
+  {
+    TerminalFace face(TerminalOptions{c.blink, WaitCalls{FakeSleep, FakeNow}});
+    ScreenModel blinking;
+    blinking.WriteText("STILL ");
+    if (c.blinking_text) {
+      blinking.SetColour(16 + 14, 1);
+      blinking.WriteText("ZZ");
+    }
+    face.Show(blinking);
+    if (!face.PollKey(1.0).empty()) return 4;
+    note();
+    report += ";";
+    ScreenModel still;
+    still.WriteText("STILL AGAIN");
+    face.Show(still);
+    if (!face.PollKey(1.0).empty()) return 4;
+    note();
+  }
+  report += kReportEnd;
+  (void)!write(STDOUT_FILENO, report.data(), report.size());
+  return 0;
+}
+
+std::vector<std::chrono::nanoseconds> Sleeps(const std::string& numbers) {
+  std::vector<std::chrono::nanoseconds> sleeps;
+  std::istringstream stream(numbers);
+  for (long long count = 0; stream >> count;) sleeps.push_back(std::chrono::nanoseconds(count));
+  return sleeps;
+}
+
+// The parts of `text` between the markers of the sleeps.
+std::vector<std::string> Split(const std::string& text, const std::string& marker) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(marker, from)) != std::string::npos;) {
+    parts.push_back(text.substr(from, at - from));
+    from = at + marker.size();
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Whether any SGR in `text` switches blink on (parameter 5 on its own, not
+// a part of a 256-colour or direct colour).
+bool AsksToBlink(const std::string& text) {
+  for (std::size_t at = 0; (at = text.find("\033[", at)) != std::string::npos;) {
+    at += 2;
+    const std::size_t end = text.find_first_not_of("0123456789;", at);
+    if (end == std::string::npos) break;
+    if (text[end] != 'm') continue;
+    std::vector<int> parameters;
+    std::istringstream stream(text.substr(at, end - at));
+    for (std::string parameter; std::getline(stream, parameter, ';');) {
+      parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      if (parameters[i] == 38 || parameters[i] == 48) {
+        i += i + 1 < parameters.size() && parameters[i + 1] == 2 ? 4 : 2;
+      } else if (parameters[i] == 5) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(TerminalFaceWaits, BlinkingCellsTheFaceBlinksWakeItsWaitsAtEachChangeAndOnlyThen) {
+  char folder_pattern[] = "/tmp/talvorin-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder_pattern), nullptr);
+  const std::string terminfo = folder_pattern;
+  ASSERT_EQ(EntryWithoutBlink(terminfo), "xterm-noblink");
+
+  const BlinkCase kCases[] = {
+      {"an entry without blink, blinking text", true, CellBlink::kByTerminal, true, true},
+      {"an entry without blink, nothing blinking", true, CellBlink::kByTerminal, false, false},
+      {"an entry with blink, asked to blink itself", false, CellBlink::kByFace, true, true},
+      {"an entry with blink, nothing blinking", false, CellBlink::kByFace, false, false},
+      {"an entry with blink: the terminal blinks", false, CellBlink::kByTerminal, true, false},
+  };
+  const std::vector<std::chrono::nanoseconds> kOneSleep = {1s};
+  for (const BlinkCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OnPseudoTerminal child([&] { return WaitBesideBlinkingText(c, terminfo); });
+    ASSERT_TRUE(child.Shows(kReportEnd));
+    EXPECT_EQ(child.ExitStatus(), 0);
+    std::string output = child.Output();
+    const std::size_t report_start = output.rfind(kReport);
+    ASSERT_NE(report_start, std::string::npos);
+    const std::string report = output.substr(
+        report_start + kReport.size(), output.rfind(kReportEnd) - report_start - kReport.size());
+    output.resize(report_start);
+    const std::size_t split = report.find(';');
+    ASSERT_NE(split, std::string::npos) << report;
+    const auto first = Sleeps(report.substr(0, split));
+    const auto second = Sleeps(report.substr(split + 1));
+
+    // With nothing of its own to blink, a wait is one sleep to its end.
+    EXPECT_EQ(first, c.face_blinks ? SleepsThroughChanges() : kOneSleep);
+    EXPECT_EQ(second, kOneSleep) << "nothing blinks on the second page";
+
+    // What each change sent: the blinking word, or blanks in its place,
+    // and never the still text around it.
+    const std::vector<std::string> parts = Split(output, kWoken);
+    ASSERT_GE(parts.size(), first.size() + 1);
+    EXPECT_TRUE(Holds(parts[0], "STILL")) << "the first page";
+    EXPECT_EQ(Holds(parts[0], "ZZ"), c.blinking_text);
+    if (c.face_blinks) {
+      for (std::size_t change = 1; change < first.size(); ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        EXPECT_FALSE(Holds(parts[change], "STILL")) << parts[change];
+        EXPECT_EQ(Holds(parts[change], "ZZ"), change % 2 == 0) << parts[change];
+        EXPECT_EQ(Holds(parts[change], "  "), change % 2 == 1) << parts[change];
+      }
+      // The terminal is never asked to blink what the face blinks.
+      EXPECT_FALSE(AsksToBlink(output));
+    } else if (c.blinking_text) {
+      EXPECT_TRUE(AsksToBlink(parts[0]));
+    }
+  }
+  std::filesystem::remove_all(terminfo);
 }
 
 }  // namespace
