@@ -751,6 +751,26 @@ TEST(WindowFace, ADragIsAStrokeAndOtherButtonsTheWheelAndLoneReleasesAreNothing)
        {}},
       {"a release with no press", [] { PushButton(false, 100, 300); }, {}},
       {"a motion alone", [] { PushMotion(100, 300); }, {}},
+      {"a touch: the finger and the mouse SDL makes of it",
+       [] {
+         SDL_Event finger{};
+         finger.type = SDL_FINGERDOWN;
+         finger.tfinger.x = 100.0f / 960;
+         finger.tfinger.y = 300.0f / 720;
+         Push(finger);
+         SDL_Event mouse{};
+         mouse.type = SDL_MOUSEBUTTONDOWN;
+         mouse.button.which = SDL_TOUCH_MOUSEID;
+         mouse.button.button = SDL_BUTTON_LEFT;
+         mouse.button.x = 100;
+         mouse.button.y = 300;
+         Push(mouse);
+         finger.type = SDL_FINGERUP;
+         Push(finger);
+         mouse.type = SDL_MOUSEBUTTONUP;
+         Push(mouse);
+       },
+       {Tap(11, 5, visit, true)}},
       {"a press with the right button held, released first",
        [] {
          PushButton(true, 100, 300, SDL_BUTTON_RIGHT);
