@@ -89,6 +89,22 @@ void DrawLetterboxedPart(const TextPicture& picture, int width, int height, Area
            [layout](Rgba colour) { return layout.Of(colour); });
 }
 
+std::optional<CellPlace> CellAtWindowPixel(int x, int y, int width, int height, int columns) {
+  const Area area = FourByThreeArea(width, height);
+  const int inside_x = x - area.left;
+  const int inside_y = y - area.top;
+  if (columns <= 0 || inside_x < 0 || inside_x >= area.width || inside_y < 0 ||
+      inside_y >= area.height) {
+    return std::nullopt;
+  }
+  const int picture_x =
+      static_cast<int>(static_cast<std::int64_t>(inside_x) * kPictureWidth / area.width);
+  const int picture_y =
+      static_cast<int>(static_cast<std::int64_t>(inside_y) * kPictureHeight / area.height);
+  const int cell_width = kPictureWidth / columns;
+  return CellPlace{picture_y / kCellHeight + 1, picture_x / cell_width + 1};
+}
+
 WindowSize OpeningWindowSize(int usable_width, int usable_height) {
   if (usable_width >= kPreferredWindowSize.width && usable_height >= kPreferredWindowSize.height) {
     return kPreferredWindowSize;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "console/cell_place.h"
 #include "faces/text_mode/area.h"
 #include "faces/text_mode/text_palette.h"
 #include "faces/text_mode/text_screen.h"
@@ -26,6 +28,11 @@ void DrawLetterboxed(const TextPicture& picture, int width, int height, Rgba* fr
 // `width` x `height` window: those whose picture pixel, by the rule above,
 // falls inside it.
 Area WindowPartShowing(Area part, int width, int height);
+
+// The cell (rows and columns from 1) of a page `columns` wide whose pixels
+// the window pixel (x, y) of a `width` x `height` window shows, by the rule
+// above; none in the black margins or outside the window.
+std::optional<CellPlace> CellAtWindowPixel(int x, int y, int width, int height, int columns);
 
 // Where red, green and blue go in a 32-bit pixel of a window's own format,
 // and the bits that make it opaque.

@@ -132,6 +132,10 @@ void WindowFace::DestroyWindow::operator()(SDL_Window* window) const {
   SDL_DestroyWindow(window);
 }
 
+void WindowFace::FreeCursor::operator()(SDL_Cursor* cursor) const {
+  SDL_FreeCursor(cursor);
+}
+
 WindowFace::VideoSubsystem::VideoSubsystem() {
   // The fatal signals are the face's own business; SDL would turn some of
   // them into a quit event.
@@ -180,6 +184,9 @@ WindowFace::WindowFace(const WindowOptions& options)
                                  size.height, SDL_WINDOW_RESIZABLE));
   if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kMinimumWindowSize.width, kMinimumWindowSize.height);
+  // A driver without cursors of its own keeps the one it has.
+  hand_cursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+  arrow_cursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
   signal_wake_ = std::make_unique<SignalWake>(signals_->WakeDescriptor());
 
   Speaker::Hooks hooks;
@@ -202,6 +209,8 @@ WindowFace::~WindowFace() {
   speaker_->Close();
   speaker_.reset();
   signal_wake_.reset();
+  hand_cursor_.reset();
+  arrow_cursor_.reset();
   window_.reset();
   video_.reset();
   signals_.reset();
@@ -264,6 +273,11 @@ void WindowFace::ReadEvents() {
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             redraw_window_ = true;
+            UpdateCursor();
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            pointer_at_.reset();
+            UpdateCursor();
             break;
           default:
             break;
@@ -274,17 +288,69 @@ void WindowFace::ReadEvents() {
                           num_lock_)) {
           SwitchFullScreen();
         }
+        TakeKeys();
         break;
       case SDL_KEYUP:
         keys_.KeyUp();
         break;
       case SDL_TEXTINPUT:
         keys_.Text(event.text.text);
+        TakeKeys();
+        break;
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        ReadMouse(event);
         break;
       default:
         break;
     }
   }
+}
+
+void WindowFace::TakeKeys() {
+  for (KeyText& key : keys_.Keys()) input_.push_back(FaceInput{std::move(key), std::nullopt});
+  keys_.Keys().clear();
+}
+
+std::optional<CellPlace> WindowFace::CellAt(int x, int y) const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  return CellAtWindowPixel(x, y, width, height, columns_);
+}
+
+void WindowFace::ReadMouse(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEMOTION) {
+    pointer_at_.emplace(event.motion.x, event.motion.y);
+    UpdateCursor();
+    return;
+  }
+  pointer_at_.emplace(event.button.x, event.button.y);
+  UpdateCursor();
+  // The other buttons stand for nothing; a touch comes as the left one.
+  if (event.button.button != SDL_BUTTON_LEFT) return;
+  const std::optional<CellPlace> cell = CellAt(event.button.x, event.button.y);
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    // Aimed at the page on view now: the game drops it if another page has
+    // come by the time the button comes up.
+    button_down_.reset();
+    if (cell) button_down_ = ButtonDown{*cell, view_.visit, view_.waiting};
+    return;
+  }
+  const std::optional<ButtonDown> down = std::exchange(button_down_, std::nullopt);
+  if (!down || !cell) return;
+  input_.push_back(FaceInput{KeyText{}, Press{down->cell, *cell, down->visit, down->waiting}});
+}
+
+void WindowFace::UpdateCursor() {
+  std::optional<CellPlace> cell;
+  if (pointer_at_) cell = CellAt(pointer_at_->first, pointer_at_->second);
+  const bool hand = cell && IsLive(view_, *cell);
+  if (hand == hand_shown_) return;
+  hand_shown_ = hand;
+  SDL_Cursor* cursor = hand ? hand_cursor_.get() : arrow_cursor_.get();
+  if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
 BlinkTime WindowFace::Now() const {
@@ -416,7 +482,7 @@ void WindowFace::Wait(Clock::time_point deadline, Until until) {
     ReadEvents();
     CheckClose();
     PresentIfChanged();
-    if (until == Until::kKeyOrDeadline && !keys_.Keys().empty()) return;
+    if (until == Until::kKeyOrDeadline && !input_.empty()) return;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
     Clock::time_point wake = deadline;
@@ -443,23 +509,29 @@ std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
 }  // namespace
 
 void WindowFace::Show(const ScreenModel& screen) {
+  // What came before this Show was made on the view before it.
+  ReadEvents();
+  view_ = screen.Pointer();
+  columns_ = screen.Columns();
+  UpdateCursor();
   screen_ = &screen;
   Guarded([this] { Wait(Clock::now(), Until::kDeadline); });
 }
 
 FaceInput WindowFace::PollInput(double wait_seconds) {
-  if (keys_.Keys().empty()) {
+  if (input_.empty()) {
     Guarded([&] { Wait(DeadlineAfter(wait_seconds), Until::kKeyOrDeadline); });
   }
-  if (keys_.Keys().empty()) return {};
-  KeyText key = keys_.Keys().front();
-  keys_.Keys().pop_front();
-  return {key, std::nullopt};
+  if (input_.empty()) return {};
+  FaceInput input = std::move(input_.front());
+  input_.pop_front();
+  return input;
 }
 
 void WindowFace::FlushKeys() {
   ReadEvents();
   keys_.Clear();
+  input_.clear();
 }
 
 void WindowFace::Tone(int frequency, float ticks) {

@@ -9,6 +9,13 @@
 // window is never drawn larger than its display (a larger one is made the
 // display's size), so its pixels cost at most one display's worth.
 //
+// Pointing: a left click is a press at the cell under the pointer, down
+// and up on the same cell a tap, on two cells a stroke; it is stamped with
+// the page on view when the button went down. A press made before a Show
+// that brings another page is stamped with the page before. Over a cell
+// that stands for a key the pointer is a hand. Touches come as the mouse
+// that SDL makes of them.
+//
 // Waiting: every wait sleeps in SDL's event wait until input, a window
 // event, the wait's end or the presenter's next blink, and nothing else; a
 // fatal signal wakes it through a thread that watches the signals' wake
@@ -22,10 +29,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_face.h"
@@ -41,6 +50,8 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Cursor;
+union SDL_Event;
 
 namespace talvorin {
 
@@ -92,11 +103,24 @@ class WindowFace : public ConsoleFace {
   std::int64_t Sleeps() const { return sleeps_; }
   std::vector<Rgba> ReadFrame(int& width, int& height);
   bool NumLock() const { return num_lock_; }
+  // For the tests: whether the pointer is drawn as the hand, and the hand
+  // cursor itself (null where the video driver has none).
+  bool HandShown() const { return hand_shown_; }
+  SDL_Cursor* HandCursor() const { return hand_cursor_.get(); }
 
  private:
   using Clock = std::chrono::steady_clock;
   struct DestroyWindow {
     void operator()(SDL_Window* window) const;
+  };
+  struct FreeCursor {
+    void operator()(SDL_Cursor* cursor) const;
+  };
+  // Where the left button went down, and the view then.
+  struct ButtonDown {
+    CellPlace cell;
+    int visit = 0;
+    bool waiting = false;
   };
   // SDL's video subsystem, started for as long as it lives.
   struct VideoSubsystem {
@@ -115,6 +139,13 @@ class WindowFace : public ConsoleFace {
   // `deadline` (or a key, as `until` says), waking for the blinkers.
   void Wait(Clock::time_point deadline, Until until);
   void ReadEvents();
+  // Moves the keys the assembler has made to the input queue, in order.
+  void TakeKeys();
+  void ReadMouse(const SDL_Event& event);
+  // The cell under the window's pixel (x, y), in the view last adopted.
+  std::optional<CellPlace> CellAt(int x, int y) const;
+  // The hand over a live cell, the arrow elsewhere.
+  void UpdateCursor();
   void CheckSignals();
   // Once the window has been closed: hides it the first time, then throws
   // ProgramEnd marked as a close (StopWaiting while the face closes).
@@ -159,6 +190,16 @@ class WindowFace : public ConsoleFace {
   std::int64_t sleeps_ = 0;
 
   KeyAssembler keys_;
+  std::deque<FaceInput> input_;
+  // The pointer view of the last Show, and its page's width in columns.
+  PointerView view_;
+  int columns_ = kMaxColumns;
+  std::optional<ButtonDown> button_down_;
+  // The pointer's last place in the window; none while it is outside.
+  std::optional<std::pair<int, int>> pointer_at_;
+  std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
+  std::unique_ptr<SDL_Cursor, FreeCursor> arrow_cursor_;
+  bool hand_shown_ = false;
   bool num_lock_ = true;
   bool close_requested_ = false;
   bool closed_ = false;

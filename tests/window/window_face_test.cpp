@@ -583,6 +583,330 @@ TEST(WindowFace, AltEnterAndF11SwitchTheFullScreenAndReachNoGame) {
   EXPECT_EQ(KeysWaiting(face), std::vector<KeyText>{"\r"});
 }
 
+// The left button (or another) going down or up at window pixel (x, y), as
+// SDL reports it.
+void PushButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = x;
+  event.button.y = y;
+  Push(event);
+}
+
+void PushClick(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  PushButton(true, x, y, button);
+  PushButton(false, x, y, button);
+}
+
+void PushMotion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  Push(event);
+}
+
+std::string Describe(const FaceInput& input) {
+  if (!input.press) return input.key.empty() ? "nothing" : "key " + input.key;
+  const Press& press = *input.press;
+  return "press (" + std::to_string(press.first.row) + ", " + std::to_string(press.first.column) +
+         ") to (" + std::to_string(press.last.row) + ", " + std::to_string(press.last.column) +
+         ") visit " + std::to_string(press.visit) + (press.waiting ? " waiting" : " not waiting");
+}
+
+std::string Tap(int row, int column, int visit, bool waiting) {
+  return Describe(FaceInput{{}, Press{{row, column}, {row, column}, visit, waiting}});
+}
+
+// Everything waiting in the face's queue, described.
+std::vector<std::string> InputWaiting(WindowFace& face) {
+  std::vector<std::string> inputs;
+  for (FaceInput input = face.PollInput(0.05); !input.Empty(); input = face.PollInput(0.05)) {
+    inputs.push_back(Describe(input));
+  }
+  return inputs;
+}
+
+// A page `columns` wide on which the game reads keys.
+ScreenModel PageReadingKeys(int columns) {
+  ScreenModel screen;
+  screen.SetTextMode(columns);
+  PointerView view;
+  view.page = 1;
+  view.waiting = true;
+  screen.SetPointerView(view);
+  return screen;
+}
+
+TEST(WindowFace, AClickIsATapOnTheCellUnderThePointerAtEverySizeAndNothingInTheMargins) {
+  // Each window pixel shows picture pixel (floor(x * 720 / W), floor(y *
+  // 400 / H)) of its 4:3 area; a cell is 9 x 16 picture pixels, 18 wide in
+  // 40 columns.
+  struct Point {
+    int x;
+    int y;
+    std::optional<CellPlace> cell;
+  };
+  struct Case {
+    int width;
+    int height;
+    int columns;
+    std::vector<Point> points;
+  };
+  const Case kCases[] = {
+      {960,
+       720,
+       80,
+       {{0, 0, {{1, 1}}},
+        {11, 28, {{1, 1}}},
+        {12, 28, {{1, 2}}},
+        {11, 29, {{2, 1}}},
+        {959, 719, {{25, 80}}}}},
+      {960, 720, 40, {{23, 0, {{1, 1}}}, {24, 0, {{1, 2}}}, {959, 719, {{25, 40}}}}},
+      {1000,
+       720,
+       80,
+       {{19, 300, std::nullopt},
+        {20, 0, {{1, 1}}},
+        {31, 28, {{1, 1}}},
+        {32, 28, {{1, 2}}},
+        {979, 719, {{25, 80}}},
+        {980, 0, std::nullopt}}},
+      {720,
+       600,
+       80,
+       {{0, 29, std::nullopt},
+        {0, 30, {{1, 1}}},
+        {0, 51, {{1, 1}}},
+        {0, 52, {{2, 1}}},
+        {719, 569, {{25, 80}}},
+        {0, 570, std::nullopt}}},
+      {1280,
+       1024,
+       40,
+       {{0, 31, std::nullopt},
+        {31, 32, {{1, 1}}},
+        {32, 32, {{1, 2}}},
+        {1279, 991, {{25, 40}}},
+        {0, 992, std::nullopt}}},
+  };
+  for (const Case& c : kCases) {
+    WindowFace face(WindowOptions{kPcFontPath, c.width, c.height, kLargeDisplay});
+    const ScreenModel screen = PageReadingKeys(c.columns);
+    face.Show(screen);
+    const int visit = screen.Pointer().visit;
+    for (const Point& point : c.points) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in " +
+                   std::to_string(c.columns) + " columns, at (" + std::to_string(point.x) + ", " +
+                   std::to_string(point.y) + ")");
+      PushClick(point.x, point.y);
+      const std::vector<std::string> want =
+          point.cell
+              ? std::vector<std::string>{Tap(point.cell->row, point.cell->column, visit, true)}
+              : std::vector<std::string>{};
+      EXPECT_EQ(InputWaiting(face), want);
+    }
+  }
+}
+
+TEST(WindowFace, ADragIsAStrokeAndOtherButtonsTheWheelAndLoneReleasesAreNothing) {
+  WindowFace face;
+  const ScreenModel screen = PageReadingKeys(40);
+  face.Show(screen);
+  const int visit = screen.Pointer().visit;
+  // At 960 x 720 a 40-column cell is 24 x 28.8 window pixels: (100, 300)
+  // is in cell (11, 5), (160, 250) in cell (9, 7).
+  struct Case {
+    const char* what;
+    std::function<void()> push;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {
+      {"a drag from one cell to another",
+       [] {
+         PushButton(true, 100, 300);
+         PushMotion(130, 280);
+         PushButton(false, 160, 250);
+       },
+       {Describe(FaceInput{{}, Press{{11, 5}, {9, 7}, visit, true}})}},
+      {"a drag that comes back to its cell",
+       [] {
+         PushButton(true, 100, 300);
+         PushMotion(300, 300);
+         PushButton(false, 101, 301);
+       },
+       {Tap(11, 5, visit, true)}},
+      {"the right button", [] { PushClick(100, 300, SDL_BUTTON_RIGHT); }, {}},
+      {"the middle button", [] { PushClick(100, 300, SDL_BUTTON_MIDDLE); }, {}},
+      {"the wheel",
+       [] {
+         SDL_Event event{};
+         event.type = SDL_MOUSEWHEEL;
+         event.wheel.y = -1;
+         Push(event);
+       },
+       {}},
+      {"a release with no press", [] { PushButton(false, 100, 300); }, {}},
+      {"a motion alone", [] { PushMotion(100, 300); }, {}},
+      {"a touch: the finger and the mouse SDL makes of it",
+       [] {
+         SDL_Event finger{};
+         finger.type = SDL_FINGERDOWN;
+         finger.tfinger.x = 100.0f / 960;
+         finger.tfinger.y = 300.0f / 720;
+         Push(finger);
+         SDL_Event mouse{};
+         mouse.type = SDL_MOUSEBUTTONDOWN;
+         mouse.button.which = SDL_TOUCH_MOUSEID;
+         mouse.button.button = SDL_BUTTON_LEFT;
+         mouse.button.x = 100;
+         mouse.button.y = 300;
+         Push(mouse);
+         finger.type = SDL_FINGERUP;
+         Push(finger);
+         mouse.type = SDL_MOUSEBUTTONUP;
+         Push(mouse);
+       },
+       {Tap(11, 5, visit, true)}},
+      {"a press with the right button held, released first",
+       [] {
+         PushButton(true, 100, 300, SDL_BUTTON_RIGHT);
+         PushButton(true, 160, 250);
+         PushButton(false, 100, 300, SDL_BUTTON_RIGHT);
+         PushButton(false, 160, 250);
+       },
+       {Tap(9, 7, visit, true)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    c.push();
+    EXPECT_EQ(InputWaiting(face), c.want);
+  }
+}
+
+TEST(WindowFace, ADragIntoOrOutOfTheMarginsIsNothing) {
+  WindowFace face(WindowOptions{kPcFontPath, 1000, 720, kLargeDisplay});
+  const ScreenModel screen = PageReadingKeys(80);
+  face.Show(screen);
+  // The picture spans x 20-979.
+  PushButton(true, 10, 300);
+  PushButton(false, 500, 300);
+  PushButton(true, 500, 300);
+  PushButton(false, 990, 300);
+  EXPECT_EQ(InputWaiting(face), std::vector<std::string>{});
+}
+
+TEST(WindowFace, PressesQueueWithTheKeysStampedWithThePageOnViewWhenTheButtonWentDown) {
+  WindowFace face;
+  ScreenModel screen = PageReadingKeys(80);
+  face.Show(screen);
+  const int first_visit = screen.Pointer().visit;
+  // At 960 x 720 cell (2, 2) is at window pixel (15, 40).
+  PushPress(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+  PushClick(15, 40);
+  PushPress(SDLK_b, SDL_SCANCODE_B, KMOD_NONE, "b");
+  // Down on this page, up on the next.
+  PushButton(true, 15, 40);
+
+  // Another page comes, reading no keys, before the face has looked: what
+  // came before was made on the page before.
+  PointerView none;
+  none.page = 2;
+  screen.SetPointerView(none);
+  face.Show(screen);
+  const int second_visit = screen.Pointer().visit;
+  ASSERT_NE(first_visit, second_visit);
+  PushButton(false, 15, 40);
+  PushClick(15, 40);
+  EXPECT_EQ(InputWaiting(face), (std::vector<std::string>{"key a", Tap(2, 2, first_visit, true),
+                                                          "key b", Tap(2, 2, first_visit, true),
+                                                          Tap(2, 2, second_visit, false)}));
+
+  // Flushed with the keys.
+  PushClick(15, 40);
+  PushPress(SDLK_c, SDL_SCANCODE_C, KMOD_NONE, "c");
+  PushClick(15, 40);
+  face.FlushKeys();
+  EXPECT_EQ(InputWaiting(face), std::vector<std::string>{});
+  // A press waiting for the game ends a wait as a key does.
+  PushClick(15, 40);
+  EXPECT_EQ(Describe(face.PollInput(kWaitForKey)), Tap(2, 2, second_visit, false));
+}
+
+TEST(WindowFace, ThePointerIsAHandOverCellsThatStandForKeysAndTheArrowElsewhere) {
+  WindowFace face;
+  ScreenModel screen;
+  screen.SetTextMode(80);
+  // Cells (5, 10) to (5, 12) stand for a key. At 960 x 720 they are window
+  // pixels 108-143 across and 116-143 down.
+  PointerView view;
+  view.page = 1;
+  view.waiting = true;
+  view.live.push_back(LiveSpan{{5, 10}, 3});
+  screen.SetPointerView(view);
+  face.Show(screen);
+  auto look = [&] { face.PollInput(0); };
+  auto cursor_is_hand = [&] {
+    // Where the driver has no cursors, the face's own word.
+    return face.HandCursor() == nullptr || SDL_GetCursor() == face.HandCursor();
+  };
+  EXPECT_FALSE(face.HandShown());
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool hand;
+  };
+  const Step kSteps[] = {
+      {"over the first live cell", [] { PushMotion(108, 116); }, true},
+      {"just left of it", [] { PushMotion(107, 116); }, false},
+      {"over the last", [] { PushMotion(143, 143); }, true},
+      {"just below it", [] { PushMotion(143, 144); }, false},
+      {"just right of it", [] { PushMotion(144, 143); }, false},
+      {"back over the middle", [] { PushMotion(125, 130); }, true},
+      {"the page changes under the still pointer",
+       [&] {
+         PointerView other;
+         other.page = 2;
+         other.waiting = true;
+         other.live.push_back(LiveSpan{{1, 1}, 80});
+         screen.SetPointerView(other);
+         face.Show(screen);
+       },
+       false},
+      {"the first page again",
+       [&] {
+         screen.SetPointerView(view);
+         face.Show(screen);
+       },
+       true},
+      {"the pointer leaves the window",
+       [&] {
+         SDL_Event event{};
+         event.type = SDL_WINDOWEVENT;
+         event.window.event = SDL_WINDOWEVENT_LEAVE;
+         event.window.windowID = SDL_GetWindowID(face.Window());
+         Push(event);
+       },
+       false},
+      {"a click on it", [] { PushClick(125, 130); }, true},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    look();
+    EXPECT_EQ(face.HandShown(), step.hand);
+    if (step.hand) {
+      EXPECT_TRUE(cursor_is_hand());
+    } else if (face.HandCursor() != nullptr) {
+      EXPECT_NE(SDL_GetCursor(), face.HandCursor());
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A real game in the window. The player stands between the game and the
 // window face, passing every call on; before each key poll it looks at the

@@ -1,9 +1,9 @@
 // The game in its window on a private X server: started with --window on a
 // one-puzzle file, played by keys typed with xdotool, the board read from
 // the screenshots' pixels and solved, the result screen answered with Esc;
-// then the exit status and the record files. The screenshots of the title,
-// the play page and the result screen are kept as PNG files in the build
-// tree.
+// then the exit status and the record files; and the same game played by
+// mouse clicks alone. The screenshots of the title, the play page and the
+// result screen are kept as PNG files in the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,25 @@ class WindowGame {
   }
 
   const PictureOnScreen& Place() const { return *place_; }
+
+  // A click of the left button in the middle of the cell (`row`, `column`)
+  // of a page `columns` wide.
+  void Click(int row, int column, int columns) {
+    const int cell_width = kPictureWidth / columns;
+    const int x = place_->ScreenX((column - 1) * cell_width + cell_width / 2);
+    const int y = place_->ScreenY((row - 1) * kCellHeight + kCellHeight / 2);
+    server_.Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+  }
+
+  // A click in the middle of `text` where the last screenshot shows it in
+  // `row`; false when it does not.
+  bool ClickText(int row, const std::string& text, int columns) {
+    const std::size_t at = rows_[static_cast<std::size_t>(row - 1)].find(text);
+    if (at == std::string::npos) return false;
+    Click(row, static_cast<int>(at + text.size() / 2) + 1, columns);
+    return true;
+  }
 
   void Keys(const std::string& keys) {
     server_.Run("xdotool windowfocus --sync " + place_->window.id + " key --delay 30 " + keys);
@@ -237,6 +256,77 @@ TEST(WindowGame, ASolvedGameInTheWindowSavesItsRecordsAndEndsByEsc) {
   EXPECT_EQ(ReadFile(game.Folder() / "qelvtar.spd"), "59:59");
 
   game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  const std::string moves = ReadFile(game.Folder() / "qelvtar.mov");
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(moves[0]) | (static_cast<unsigned char>(moves[1]) << 8),
+            static_cast<int>(arrows->size()));
+  const std::string time = ReadFile(game.Folder() / "qelvtar.spd");
+  EXPECT_EQ(time.size(), 5u);
+  EXPECT_EQ(time.substr(0, 3), "00:") << time;
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
+// The board's six cells in reading order, as the last screenshot shows them.
+std::string BoardOnScreen(const std::vector<std::string>& rows) {
+  std::string board;
+  for (int row : {9, 11}) {
+    for (int column : {18, 20, 22}) board += Cells(rows, row, column, column);
+  }
+  return board;
+}
+
+TEST(WindowGame, AGameSolvedByMouseClicksAloneSavesItsRecordsAndEndsByAClickOnQuit) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  WriteFileBytes(game.Folder() / "qelvtar.mov", std::string("\xE7\x03 ", 3));
+  WriteFileBytes(game.Folder() / "qelvtar.spd", "59:59");
+  game.Start();
+
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  ASSERT_TRUE(game.ClickText(23, "Esc key", 80));
+  ASSERT_TRUE(game.WaitForText(40, 16, "<F7>")) << game.Screen();
+  ASSERT_TRUE(game.ClickText(16, "<F7>", 40));
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  // The noise off by its key cap: one beep instead of the celebration's
+  // twenty seconds.
+  ASSERT_TRUE(game.ClickText(22, "F5", 40)) << game.Screen();
+  ASSERT_TRUE(game.WaitFor(40, [](const std::vector<std::string>& rows) {
+    return Cells(rows, 22, 38, 40) == "OFF";
+  })) << game.Screen();
+
+  std::string board = BoardOnScreen(game.Rows());
+  const std::string solved = std::string("PLANE") + '\xDB';
+  std::optional<std::vector<Arrow>> arrows = Solve(board, solved, '\xDB');
+  ASSERT_TRUE(arrows.has_value()) << board;
+  ASSERT_FALSE(arrows->empty());
+  // Each move is a click on the tile that the arrow would slide into the
+  // blank, once the board shows the move before.
+  for (std::size_t made = 0; made < arrows->size(); ++made) {
+    const std::optional<std::string> next = AfterArrow(board, '\xDB', (*arrows)[made]);
+    ASSERT_TRUE(next.has_value());
+    // The tile is where the blank goes.
+    const int tile = static_cast<int>(next->find('\xDB'));
+    game.Click(9 + 2 * (tile / 3), 18 + 2 * (tile % 3), 40);
+    board = *next;
+    if (made + 1 == arrows->size()) break;
+    std::string count = std::to_string(made + 1);
+    count.insert(0, 4 - count.size(), ' ');
+    ASSERT_TRUE(game.WaitFor(40,
+                             [&](const std::vector<std::string>& rows) {
+                               return Cells(rows, 21, 19, 22) == count &&
+                                      BoardOnScreen(rows) == board;
+                             }))
+        << "move " << made + 1 << "\n"
+        << game.Screen();
+  }
+
+  ASSERT_TRUE(game.WaitForText(40, 22, "Esc to QUIT", std::chrono::seconds(60))) << game.Screen();
+  ASSERT_TRUE(game.WaitForText(40, 23, "RETURN key to PLAY AGAIN")) << game.Screen();
+  EXPECT_NE(game.Rows()[5].find("YOU\xDBHOLD\xDBTWO\xDBRECORDS"), std::string::npos)
+      << game.Screen();
+  EXPECT_EQ(ReadFile(game.Folder() / "qelvtar.spd"), "59:59");
+  ASSERT_TRUE(game.ClickText(22, "QUIT", 40));
   EXPECT_EQ(game.WaitForExit(), 0);
   const std::string moves = ReadFile(game.Folder() / "qelvtar.mov");
   ASSERT_EQ(moves.size(), 3u);

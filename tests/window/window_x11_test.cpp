@@ -3,7 +3,9 @@
 // sleeps in its own wait on the server's connection: what reaches the
 // screen after a change of one cell, how often the face sleeps, a window
 // the server makes larger than its screen, and a signal while the face
-// sleeps without end.
+// sleeps without end; the mouse of the server's own pointer, moved and
+// clicked by xdotool, and the hand it becomes over cells that stand for
+// keys.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -220,6 +222,83 @@ TEST(WindowOnX, AFatalSignalEndsAWaitWithoutEndWhileTheFaceSleeps) {
   sender.join();
   EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_FALSE(woken_by_event) << "the signal did not wake the face";
+}
+
+// The input the face has, waiting up to two seconds for the first.
+std::vector<FaceInput> InputComing(WindowFace& face) {
+  std::vector<FaceInput> inputs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (inputs.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (FaceInput input = face.PollInput(0.1); !input.Empty(); input = face.PollInput(0.1)) {
+      inputs.push_back(input);
+    }
+  }
+  return inputs;
+}
+
+bool IsPress(const FaceInput& input, CellPlace first, CellPlace last, int visit) {
+  return input.key.empty() && input.press && input.press->first == first &&
+         input.press->last == last && input.press->visit == visit && input.press->waiting;
+}
+
+TEST(WindowOnX, TheServersClicksArePressesAtTheirCellsAndThePointerAHandOverLiveCells) {
+  FaceOnX x;
+  ScreenModel screen;
+  screen.SetTextMode(80);
+  screen.ShowCursor(false);
+  // Cells (5, 10) to (5, 12), at 960 x 720 the window's x 108-143 and y
+  // 116-143, stand for a key.
+  PointerView view;
+  view.page = 1;
+  view.waiting = true;
+  view.live.push_back(LiveSpan{{5, 10}, 3});
+  screen.SetPointerView(view);
+  x.Face().Show(screen);
+  x.Face().PollKey(0.5);
+  std::optional<WindowPlace> window = FindGameWindow(x.Server());
+  ASSERT_TRUE(window.has_value());
+  const int visit = screen.Pointer().visit;
+  auto move_to = [&](int window_x, int window_y) {
+    x.Server().Run("xdotool mousemove --sync " + std::to_string(window->x + window_x) + " " +
+                   std::to_string(window->y + window_y));
+  };
+  ASSERT_NE(x.Face().HandCursor(), nullptr) << "X has a hand cursor";
+
+  move_to(125, 130);
+  EXPECT_TRUE(Eventually([&] {
+    x.Face().PollInput(0.05);
+    return x.Face().HandShown();
+  }));
+  EXPECT_EQ(SDL_GetCursor(), x.Face().HandCursor());
+  x.Server().Run("xdotool click 1");
+  std::vector<FaceInput> inputs = InputComing(x.Face());
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_TRUE(IsPress(inputs[0], {5, 11}, {5, 11}, visit));
+
+  // Off the live cells: the arrow.
+  move_to(100, 130);
+  EXPECT_TRUE(Eventually([&] {
+    x.Face().PollInput(0.05);
+    return !x.Face().HandShown();
+  }));
+  EXPECT_NE(SDL_GetCursor(), x.Face().HandCursor());
+
+  // A drag from (5, 11) to (11, 26): a stroke.
+  move_to(125, 130);
+  x.Server().Run("xdotool mousedown 1");
+  move_to(200, 200);
+  move_to(300, 300);
+  x.Server().Run("xdotool mouseup 1");
+  inputs = InputComing(x.Face());
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_TRUE(IsPress(inputs[0], {5, 11}, {11, 26}, visit));
+
+  // The right and middle buttons and the wheel: nothing, and a left click
+  // after them comes alone.
+  x.Server().Run("xdotool click 3 click 2 click 4 click 5 click 1");
+  inputs = InputComing(x.Face());
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_TRUE(IsPress(inputs[0], {11, 26}, {11, 26}, visit));
 }
 
 }  // namespace
