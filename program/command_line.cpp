@@ -4,8 +4,7 @@
 
 #include <array>
 
-#include "features/puzzle_file/puzzle_format.h"
-#include "features/records/record_format.h"
+#include "flow/startup.h"
 
 namespace talvorin {
 namespace {
@@ -115,8 +114,8 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
   }
   // Players who kept their files in a folder of their own go on starting
   // the game there.
-  for (const char* name : {kPuzzleFileName, kSpeedRecordFileName, kMovesRecordFileName}) {
-    if (holds(name)) {
+  for (const GameFile& file : kGameFiles) {
+    if (holds(file.name)) {
       choice.folder = ".";
       return choice;
     }
