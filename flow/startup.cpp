@@ -13,7 +13,7 @@ namespace {
 // Looked at before the built-in puzzles are written, which would make
 // every folder look used.
 bool FolderIsNew(TextConsole& console) {
-  for (const GameFile& file : kGameFiles) {
+  for (const FolderFile& file : kGameFiles) {
     if (console.FileExists(file.name)) return false;
   }
   return true;

@@ -13,13 +13,9 @@
 namespace talvorin {
 
 // The game's files in its folder, each with the way start-up opens it.
-struct GameFile {
-  const char* name;
-  FileAccess access;
-};
-inline constexpr GameFile kGameFiles[] = {{kPuzzleFileName, FileAccess::ReadOnly},
-                                          {kSpeedRecordFileName, FileAccess::ReadWrite},
-                                          {kMovesRecordFileName, FileAccess::ReadWrite}};
+inline constexpr FolderFile kGameFiles[] = {{kPuzzleFileName, FileAccess::ReadOnly},
+                                            {kSpeedRecordFileName, FileAccess::ReadWrite},
+                                            {kMovesRecordFileName, FileAccess::ReadWrite}};
 
 // The whole run on `face` over the game's files in `storage`: the console,
 // the game's state and RunProgram; returns how the program ended, with the

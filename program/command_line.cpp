@@ -114,7 +114,7 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
   }
   // Players who kept their files in a folder of their own go on starting
   // the game there.
-  for (const GameFile& file : kGameFiles) {
+  for (const FolderFile& file : kGameFiles) {
     if (holds(file.name)) {
       choice.folder = ".";
       return choice;
