@@ -1,6 +1,7 @@
 // TALVORIN's entry point: the command line, the folder of the game's files,
 // the face (the terminal or a window), and the game. Failures at start-up end the program with
-// one line on standard error, after the terminal has been given back.
+// one line on standard error: before the terminal is taken when the folder cannot be used,
+// else after the terminal has been given back.
 #include <unistd.h>
 
 #include <cerrno>
