@@ -40,6 +40,8 @@ int OpensAsTheGameOpensIt(const std::filesystem::path& path, FileAccess access) 
 }
 
 FolderProblem CheckFiles(const std::filesystem::path& folder, std::span<const FolderFile> files) {
+  // A folder that cannot be entered is named itself, not its first file.
+  if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) return {errno, folder};
   bool some_missing = false;
   for (const FolderFile& file : files) {
     const std::filesystem::path path = folder / file.name;

@@ -215,6 +215,14 @@ const Row kRows[] = {
        return s;
      },
      EACCES, "qelvtar.rnd", true},
+    {"a folder holding the three files that the player may not enter",
+     [](const fs::path& s) {
+       fs::create_directory(s / kFolder);
+       WriteAllThree(s / kFolder);
+       fs::permissions(s / kFolder, fs::perms(0666));
+       return s / kFolder;
+     },
+     EACCES, "talvorin", true},
     {"a missing folder whose nearest parent the player may not write",
      [](const fs::path& s) {
        fs::create_directory(s / "a");
