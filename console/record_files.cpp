@@ -91,9 +91,7 @@ bool RecordFiles::CreateIfMissing(std::string_view name, std::string_view bytes)
   std::string file_name(name);
 
   // Looking first spares writing a temporary file on every ordinary start.
-  bool exists = false;
-  Retry(file_name, FileOperation::Open, [&] { return storage_.Exists(file_name, exists); });
-  if (exists) return false;
+  if (Exists(name)) return false;
 
   std::string temporary;
   Retry(file_name, FileOperation::Write,
@@ -112,6 +110,14 @@ bool RecordFiles::CreateIfMissing(std::string_view name, std::string_view bytes)
   Retry(file_name, FileOperation::Open,
         [&] { return storage_.LinkNew(temporary, file_name, created); });
   return created;
+}
+
+bool RecordFiles::Exists(std::string_view name) {
+  CheckPlainFileName(name);
+  std::string file_name(name);
+  bool exists = false;
+  Retry(file_name, FileOperation::Open, [&] { return storage_.Exists(file_name, exists); });
+  return exists;
 }
 
 RecordFile RecordFiles::Open(std::string_view name, int length, FileAccess access) {

@@ -73,6 +73,9 @@ class RecordFiles {
   // partial file; if the name appears meanwhile, that file is kept. Failures
   // are reported as Open (looking, linking) or Write (filling the file).
   bool CreateIfMissing(std::string_view name, std::string_view bytes);
+  // Whether anything, a dangling link included, stands under the name.
+  // A failing look reports as Open.
+  bool Exists(std::string_view name);
 
   // While a trap is armed, a failing operation calls it with the error code
   // instead of throwing; when the trap returns, the operation is tried again

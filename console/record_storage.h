@@ -16,6 +16,12 @@ namespace talvorin {
 // which may be read-only to the player or stand on a read-only medium).
 enum class FileAccess { ReadWrite, ReadOnly };
 
+// One of the game's files in its folder, with the way the game opens it.
+struct FolderFile {
+  const char* name;
+  FileAccess access;
+};
+
 class RecordStorage {
  public:
   virtual ~RecordStorage() = default;

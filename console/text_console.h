@@ -113,6 +113,8 @@ class TextConsole {
   bool CreateFileIfMissing(std::string_view name, std::string_view bytes) {
     return files_.CreateIfMissing(name, bytes);
   }
+  // Whether anything stands under the name, a dangling link too.
+  bool FileExists(std::string_view name) { return files_.Exists(name); }
   void CloseAll() { files_.CloseAll(); }
 
   const ScreenModel& Screen() const { return screen_; }

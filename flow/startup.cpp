@@ -8,11 +8,25 @@
 
 namespace talvorin {
 
+namespace {
+
+// Looked at before the built-in puzzles are written, which would make
+// every folder look used.
+bool FolderIsNew(TextConsole& console) {
+  for (const FolderFile& file : kGameFiles) {
+    if (console.FileExists(file.name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void StartUp(Game& game) {
   TextConsole& console = game.console;
   console.SetTextMode(80);
   console.ClearPage();
   console.HideKeyLabels();
+  if (FolderIsNew(console)) SeedRecordFiles(console);
   LoadRecords(game.records, console);
   OpenPuzzleFile(game.puzzle_cycle, console);
 }

@@ -7,6 +7,7 @@
 #include "features/puzzle_file/puzzle_format.h"
 #include "features/records/record_format.h"
 #include "features/title_screen/title_screen.h"
+#include "flow/startup.h"
 
 namespace talvorin {
 namespace {
@@ -122,8 +123,8 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
   }
   // Players who kept their files in a folder of their own go on starting
   // the game there.
-  for (const char* name : {kPuzzleFileName, kSpeedRecordFileName, kMovesRecordFileName}) {
-    if (holds(name)) {
+  for (const FolderFile& file : kGameFiles) {
+    if (holds(file.name)) {
       choice.folder = ".";
       return choice;
     }

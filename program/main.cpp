@@ -1,6 +1,7 @@
 // TALVORIN's entry point: the command line, the folder of the game's files,
 // the face (the terminal or a window), and the game. Failures at start-up end the program with
-// one line on standard error, after the terminal has been given back.
+// one line on standard error: before the terminal is taken when the folder cannot be used,
+// else after the terminal has been given back.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 #include "console/program_end.h"
 #include "console/record_files.h"
+#include "faces/files/folder_check.h"
 #include "faces/files/folder_storage.h"
 #include "faces/files/make_folders.h"
 #include "faces/pc_font/pc_font.h"
@@ -30,10 +32,10 @@
 namespace talvorin {
 namespace {
 
-ProgramEnd Run(RecordStorage& storage, CellBlink blink) {
+ProgramEnd Run(const FolderOpener& open_folder, CellBlink blink) {
   ScreenModel screen;
   TerminalFace face(TerminalOptions{blink});
-  return PlayOn(face, screen, storage);
+  return PlayOn(face, screen, open_folder());
 }
 
 std::optional<std::string> Variable(const char* name) {
@@ -61,13 +63,18 @@ bool DisplayPresent() {
   return false;
 }
 
-// The one line for a window that cannot open, also in a message box when
-// there is no terminal to read it on.
-int WindowFailure(const std::exception& failure) {
-  std::string line = std::string("talvorin: ") + failure.what();
+// The one line for a window game that cannot start, also in a message box
+// when there is no terminal to read it on (a game started from a desktop
+// menu).
+int WindowFailure(const std::string& reason) {
+  std::string line = "talvorin: " + reason;
   std::fprintf(stderr, "%s\n", line.c_str());
   if (!InputIsTerminal() && isatty(STDERR_FILENO) != 1) ShowWindowFailure(line);
   return kExitCannotStart;
+}
+
+int WindowFailure(const std::exception& failure) {
+  return WindowFailure(failure.what());
 }
 
 // Standard output may be a full disk or a closed pipe; the exit status says
@@ -88,29 +95,44 @@ int Play(const CommandLine& line) {
     std::fprintf(stderr, "%s\n", choice.message.c_str());
     return kExitCannotStart;
   }
-  if (choice.make) {
-    if (int failure = MakeFolders(choice.folder)) {
-      std::fprintf(stderr, "talvorin: %s: %s\n", choice.folder.c_str(), std::strerror(failure));
-      return kExitCannotStart;
-    }
+  const Face face = ChooseFace(line.face, InputIsTerminal(), DisplayPresent());
+  // The folder and its files are looked at before the terminal is taken or
+  // the window opened, so that one the game cannot use is told of on a
+  // screen left as it was; nothing is made yet.
+  if (FolderProblem problem = CheckFolder(choice.folder, kGameFiles)) {
+    std::string reason = problem.where.string() + ": " + std::strerror(problem.error_number);
+    if (face == Face::kWindow) return WindowFailure(reason);
+    std::fprintf(stderr, "talvorin: %s\n", reason.c_str());
+    return kExitCannotStart;
   }
-  // The folder is opened before the terminal is taken, so a folder that
-  // cannot be used ends the program before the screen changes.
-  FolderStorage storage(choice.folder);
+  std::optional<FolderStorage> storage;
+  const FolderOpener open_folder = [&]() -> RecordStorage& {
+    if (choice.make) {
+      if (int failure = MakeFolders(choice.folder)) {
+        throw FileFailure(ErrorCodeFor(failure), failure, choice.folder.string(),
+                          FileOperation::Open);
+      }
+    }
+    return storage.emplace(choice.folder);
+  };
   ProgramEnd end;
-  if (ChooseFace(line.face, InputIsTerminal(), DisplayPresent()) == Face::kWindow) {
+  if (face == Face::kWindow) {
     try {
-      end = RunInWindow(storage);
+      end = RunInWindow(open_folder);
     } catch (const FontMissing& failure) {
       return WindowFailure(failure);
     } catch (const FontUnusable& failure) {
       return WindowFailure(failure);
     } catch (const WindowUnavailable& failure) {
       return WindowFailure(failure);
+    } catch (const FileFailure& failure) {
+      return WindowFailure(failure);
+    } catch (const NoPuzzles& failure) {
+      return WindowFailure(failure);
     }
   } else {
     // The terminal is given back before anything is printed.
-    end = Run(storage, line.self_blink ? CellBlink::kByFace : CellBlink::kByTerminal);
+    end = Run(open_folder, line.self_blink ? CellBlink::kByFace : CellBlink::kByTerminal);
   }
   if (!end.message.empty()) std::fprintf(stderr, "talvorin: %s\n", end.message.c_str());
   return end.status;

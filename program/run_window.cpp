@@ -9,10 +9,10 @@
 
 namespace talvorin {
 
-ProgramEnd RunInWindow(RecordStorage& storage) {
+ProgramEnd RunInWindow(const FolderOpener& open_folder) {
   ScreenModel screen;
   WindowFace face;
-  return PlayOn(face, screen, storage);
+  return PlayOn(face, screen, open_folder());
 }
 
 void ShowWindowFailure(const std::string& line) {

@@ -44,4 +44,12 @@ inline std::string SpeedRecordBytes(std::string_view time_text) {
   return record;
 }
 
+// What F10 stores in each file, and what a new folder's files start with.
+inline std::string ResetSpeedRecordBytes() {
+  return SpeedRecordBytes(kResetSpeedRecord);
+}
+inline std::string ResetMoveRecordBytes() {
+  return MoveRecordBytes(kResetMoveRecord);
+}
+
 }  // namespace talvorin

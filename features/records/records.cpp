@@ -48,6 +48,11 @@ void ReloadMoveRecord(Records& records, TextConsole& console) {
 
 }  // namespace
 
+void SeedRecordFiles(TextConsole& console) {
+  console.CreateFileIfMissing(kSpeedRecordFileName, ResetSpeedRecordBytes());
+  console.CreateFileIfMissing(kMovesRecordFileName, ResetMoveRecordBytes());
+}
+
 void LoadRecords(Records& records, TextConsole& console) {
   records.SpeedRecordFile = console.OpenRecordFile(kSpeedRecordFileName, kSpeedRecordLength);
   ReloadSpeedRecord(records, console);
@@ -60,9 +65,11 @@ void ReloadRecords(Records& records, TextConsole& console) {
   ReloadMoveRecord(records, console);
 }
 
-// A first run's empty files hold 0 moves and five zero bytes, which no game
-// beats: no record is set until F10 puts 999 moves and 59:59 in their
-// place. Deliberate; the first help page tells of F10.
+// Empty files (a folder that held the puzzles alone, or files emptied by
+// hand) hold 0 moves and five zero bytes, which no game beats: no record is
+// set until F10 puts 999 moves and 59:59 in their place. Deliberate; the
+// first help page tells of F10. A folder new to the game starts at F10's
+// values instead.
 bool MoveRecordBeaten(const Records& records, const Round& round) {
   return records.MoveRecord > round.MoveCount;
 }
@@ -114,8 +121,8 @@ void ResetRecords(Records& records, GameClock& clock, TextConsole& console) {
   // the prompt: no write at a place can keep the blank's mark from that, so
   // it is kept here and put back.
   const CellPlace mark = SaveCursor(console);
-  console.WriteRecord(records.SpeedRecordFile, 1, SpeedRecordBytes(records.SpeedRecord));
-  console.WriteRecord(records.MovesRecordFile, 1, MoveRecordBytes(records.MoveRecord));
+  console.WriteRecord(records.SpeedRecordFile, 1, ResetSpeedRecordBytes());
+  console.WriteRecord(records.MovesRecordFile, 1, ResetMoveRecordBytes());
   // The time spent here is not counted on the game clock.
   ResumeClock(clock, console);
   RestoreCursor(console, mark);

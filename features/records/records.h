@@ -7,6 +7,13 @@
 
 namespace talvorin {
 
+// For a folder new to the game: creates each record file that is missing
+// holding what F10 stores, 59:59 and 999 moves, so that the first game
+// solved there sets both records. A file already there is kept as it is,
+// also one that another copy of the game creates meanwhile. Runs before
+// LoadRecords.
+void SeedRecordFiles(TextConsole& console);
+
 // Opens both record files, creating them empty when missing, keeps them
 // open in the game and reads their first records into SpeedRecord and
 // MoveRecord as ReloadRecords does.

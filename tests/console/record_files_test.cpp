@@ -764,6 +764,45 @@ TEST_F(RecordFilesTest, TrapThatStopsTheLinkingLeavesNoTemporaryFile) {
   EXPECT_TRUE(NamesIn(directory_).empty());
 }
 
+// Whatever stands under a name counts, so a player's link to a file kept
+// elsewhere, even one that leads nowhere, is never taken for a missing file.
+TEST_F(RecordFilesTest, ExistsSeesAnythingUnderTheNameAndCreatesNothing) {
+  std::filesystem::create_directory(PathOf("a folder"));
+  WriteWholeFile("an empty file", "");
+  std::filesystem::create_symlink(PathOf("gone"), PathOf("a link to nowhere"));
+  struct Row {
+    const char* name;
+    bool exists;
+  };
+  const Row kRows[] = {
+      {"nothing", false}, {"an empty file", true}, {"a folder", true}, {"a link to nowhere", true}};
+  testing::FolderRecordFiles files(directory_);
+  for (const Row& row : kRows) {
+    EXPECT_EQ(files.Exists(row.name), row.exists) << row.name;
+  }
+  EXPECT_EQ(NamesIn(directory_),
+            std::vector<std::string>({"a folder", "a link to nowhere", "an empty file"}));
+}
+
+TEST_F(RecordFilesTest, AFailingLookGoesToTheTrapAsAnOpeningAndIsTriedAgain) {
+  WriteWholeFile("qelvtar.spd", "");
+  testing::FolderRecordFiles files(directory_);
+  files.InjectFailure(FileOperation::Open, EIO);
+  try {
+    files.Exists("qelvtar.spd");
+    ADD_FAILURE() << "the injected fault did not fail the look";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(failure.code, kNotReady);
+    EXPECT_EQ(failure.file, "qelvtar.spd");
+    EXPECT_EQ(failure.operation, FileOperation::Open);
+  }
+  std::vector<int> codes;
+  files.ArmErrorTrap([&](int code) { codes.push_back(code); });
+  files.InjectFailure(FileOperation::Open, EIO);
+  EXPECT_TRUE(files.Exists("qelvtar.spd"));
+  EXPECT_EQ(codes, std::vector<int>({kNotReady}));
+}
+
 TEST_F(RecordFilesTest, CreateInARemovedDirectoryFailsWithFileNotFound) {
   std::filesystem::path inner = directory_ / "inner";
   std::filesystem::create_directory(inner);

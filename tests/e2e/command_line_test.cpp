@@ -222,6 +222,36 @@ TEST(Folders, NoUsableFolderEndsTheProgramWithOneLine) {
   }
 }
 
+// The folder is made only once the terminal or the window is there: a
+// start that is refused for want of either leaves none behind, neither the
+// one --dir names nor the data folder.
+TEST(Folders, AStartRefusedForWantOfATerminalOrAWindowMakesNoFolder) {
+  struct Case {
+    const char* arguments;
+    const char* environment;
+  } const cases[] = {
+      {"--dir new/games", "env -u DISPLAY -u WAYLAND_DISPLAY"},
+      {"", "env -u DISPLAY -u WAYLAND_DISPLAY"},
+      {"--terminal --dir new/games", "DISPLAY=:199"},
+      // No X server answers there.
+      {"--window --dir new/games", "env -u WAYLAND_DISPLAY DISPLAY=:199"},
+      {"", "env -u WAYLAND_DISPLAY DISPLAY=:199"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.environment) + " talvorin " + test.arguments);
+    PlainRun run(test.arguments, test.environment);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors, "");
+    ExpectUntouched(run.directory.Path(), run.folders);
+  }
+  // A terminal type the game cannot use is refused as the terminal is
+  // taken, in a real terminal.
+  GameRun run(80, 25, "echo STATUS=$status; sleep 60", "TERM=nosuchterminal", {}, {},
+              "--dir new/games");
+  ASSERT_TRUE(run.session->WaitForText("STATUS=1")) << Join(run.session->Capture());
+  EXPECT_EQ(Contents(run.directory.Path()), kNothing);
+}
+
 // Whatever a test starts in tmux finds a HOME and an XDG_DATA_HOME of the
 // session's own, never the machine's and never another session's.
 TEST(Harness, EverySessionHasAHomeAndADataFolderOfItsOwn) {

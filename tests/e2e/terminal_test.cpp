@@ -6,9 +6,12 @@
 // after every kind of ending.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -135,8 +138,9 @@ TEST(Terminal, AFileThatCannotBeOpenedEndsTheStartWithItsNameAndTheReason) {
                 std::filesystem::create_directory(directory / "qelvtar.spd");
               });
   EXPECT_TRUE(run.session->WaitForText("STATUS=1")) << Join(run.session->Capture());
-  EXPECT_TRUE(run.session->WaitForText("talvorin: qelvtar.spd: Is a directory"))
-      << Join(run.session->Capture());
+  const std::string line =
+      "talvorin: " + (run.directory.Path() / "qelvtar.spd").string() + ": Is a directory";
+  EXPECT_TRUE(run.session->WaitForText(line)) << Join(run.session->Capture());
   EXPECT_EQ(run.session->Display("#{alternate_on} #{cursor_flag}"), "0 1");
 }
 
@@ -168,6 +172,78 @@ bool PaneHasSetting(TmuxSession& session, const std::string& flag) {
     if (c == '\n' || c == ';') c = ' ';
   }
   return Contains(" " + settings + " ", " " + flag + " ");
+}
+
+// A folder the game cannot use is told of before the terminal is taken:
+// everything written to the terminal is the one line, the modes are as they
+// were, and nothing is made. As root every mode gives way, so the rows
+// about modes run the game as an ordinary user.
+TEST(Terminal, AFolderTheGameCannotUseIsToldOfBeforeTheScreenChanges) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* folder;  // under the run's directory
+    std::function<void(const fs::path&)> prepare;
+    const char* named;  // the path the line names, under the run's directory
+    const char* reason;
+    bool as_ordinary_user;
+  } const cases[] = {
+      {"a file where the folder would be", "taken/talvorin",
+       [](const fs::path& d) { std::ofstream(d / "taken") << "mine"; }, "taken/talvorin",
+       "Not a directory", false},
+      {"a folder the player may not write", "locked/talvorin",
+       [](const fs::path& d) {
+         fs::create_directory(d / "locked");
+         fs::permissions(d / "locked", fs::perms(0555));
+       },
+       "locked", "Permission denied", true},
+      {"a record file the player may not write", "games",
+       [](const fs::path& d) {
+         fs::create_directory(d / "games");
+         fs::permissions(d / "games", fs::perms::all);
+         std::ofstream(d / "games" / "qelvtar.mov") << "old";
+         fs::permissions(d / "games" / "qelvtar.mov", fs::perms(0444));
+       },
+       "games/qelvtar.mov", "Permission denied", true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TemporaryDirectory directory;
+    const fs::path& d = directory.Path();
+    fs::permissions(d, fs::perms(0755));
+    test.prepare(d);
+    const std::vector<std::string> before = Contents(d);
+    RunFolders folders;
+    const std::string launcher = test.as_ordinary_user && geteuid() == 0
+                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups"
+                                     : "";
+    // The game waits for the go file, so that the terminal's output is
+    // piped from before its first byte.
+    const std::string command =
+        "cd " + Quote(d.string()) + " && while [ ! -e go ]; do sleep 0.05; done; " +
+        "stty -g > modes-before; " + folders.Environment(launcher) + " " TALVORIN_BINARY +
+        " --dir " + Quote((d / test.folder).string()) +
+        "; status=$?; stty -g > modes-after; echo STATUS=$status; sleep 60";
+    TmuxSession session(command, 80, 25);
+    const fs::path output = folders.Scratch() / "terminal-output";
+    session.PipeOutput(output);
+    std::ofstream(d / "go") << "";
+    ASSERT_TRUE(session.WaitForText("STATUS=1")) << Join(session.Capture());
+    const std::string line = "talvorin: " + (d / test.named).string() + ": " + test.reason;
+    EXPECT_EQ(Trimmed(session.Capture().at(0)), line) << Join(session.Capture());
+    const std::string written = ReadFile(output);
+    EXPECT_TRUE(Contains(written, line + "\r\n")) << written;
+    EXPECT_FALSE(Contains(written, "\033")) << "the game wrote to the screen: " << written;
+    EXPECT_EQ(session.Display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+    EXPECT_EQ(ReadFile(d / "modes-after"), ReadFile(d / "modes-before"));
+    EXPECT_NE(ReadFile(d / "modes-before"), "");
+    std::vector<std::string> after = Contents(d);
+    std::erase_if(after, [](const std::string& name) {
+      return name == "go" || name.rfind("modes-", 0) == 0;
+    });
+    EXPECT_EQ(after, before) << "a refused start makes nothing";
+    EXPECT_EQ(folders.SanitizerReports(), "");
+  }
 }
 
 TEST(Terminal, TheRealSizeWinsOverLinesAndColumnsInTheEnvironment) {

@@ -3,7 +3,9 @@
 // end, and the records shown again by the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,79 @@ TEST(WholeGame, RecordsAreSetKeptAndShownAgainInTheNextRun) {
   time_box.clear();
   for (int column = 3; column <= 7; ++column) time_box += PageCell(rows, 16, column);
   EXPECT_EQ(time_box, std::u32string(time.begin(), time.end())) << Join(rows);
+}
+
+// A text as the doubled 40-column page shows it: a space after each
+// character.
+std::string Spaced(const std::string& text) {
+  std::string spaced;
+  for (char c : text) {
+    if (!spaced.empty()) spaced += ' ';
+    spaced += c;
+  }
+  return spaced;
+}
+
+// The answer of the built-in puzzle on view: the one whose clue the screen
+// shows and whose letters the board holds.
+std::optional<std::string> AnswerOnView(const std::string& puzzles,
+                                        const std::vector<std::string>& rows) {
+  const std::string screen = Join(rows);
+  std::string letters = SolverBoard(Board(rows));
+  std::sort(letters.begin(), letters.end());
+  for (std::size_t at = 0; at + 26 <= puzzles.size(); at += 26) {
+    std::string clue = puzzles.substr(at + 6, 20);
+    clue.erase(clue.find_last_not_of(' ') + 1);
+    std::string solved = puzzles.substr(at, 5) + "#";
+    std::string sorted = solved;
+    std::sort(sorted.begin(), sorted.end());
+    if (!clue.empty() && sorted == letters && screen.find(Spaced(clue)) != std::string::npos) {
+      return solved;
+    }
+  }
+  return std::nullopt;
+}
+
+// A player's first game, in the data folder the game makes for itself: the
+// RECORDS box shows 999 moves and 59:59 from the start, and solving the
+// first puzzle sets both records.
+TEST(WholeGame, TheFirstGameInANewDataFolderSetsBothRecords) {
+  GameRun run(80, 25, "echo STATUS=$status; sleep 60", "", {}, {}, "");
+  TmuxSession& session = *run.session;
+  const std::filesystem::path folder = run.folders.DataHome() / "talvorin";
+  ReachStartPrompt(session);
+  std::vector<std::string> rows = session.Capture();
+  std::u32string moves_box;
+  std::u32string time_box;
+  for (int column = 3; column <= 7; ++column) {
+    moves_box += PageCell(rows, 11, column);
+    time_box += PageCell(rows, 16, column);
+  }
+  EXPECT_EQ(moves_box, U"  999") << Join(rows);
+  EXPECT_EQ(time_box, U"59:59") << Join(rows);
+
+  session.SendKeys({"F7"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& shown) {
+    return Board(shown).find(U'█') != std::u32string::npos;
+  })) << Join(session.Capture());
+  ASSERT_TRUE(SwitchNoiseOff(session)) << Join(session.Capture());
+  rows = session.Capture();
+  std::optional<std::string> solved = AnswerOnView(ReadFile(folder / "qelvtar.rnd"), rows);
+  ASSERT_TRUE(solved.has_value()) << Join(rows);
+  std::optional<std::vector<Arrow>> arrows = Solve(SolverBoard(Board(rows)), *solved, '#');
+  ASSERT_TRUE(arrows.has_value()) << *solved;
+  PlayMoves(session, *arrows);
+  ASSERT_TRUE(
+      session.WaitForText("Y O U   H O L D   T W O   R E C O R D S", std::chrono::seconds(90)))
+      << Join(session.Capture());
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
+  std::string moves = ReadFile(folder / "qelvtar.mov");
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(moves[0]) | (static_cast<unsigned char>(moves[1]) << 8),
+            static_cast<int>(arrows->size()));
+  EXPECT_EQ(ReadFile(folder / "qelvtar.spd").substr(0, 3), "00:");
+  EXPECT_EQ(run.SanitizerReports(), "");
 }
 
 }  // namespace

@@ -249,12 +249,20 @@ void WriteBeatableRecords(Session& s, std::string_view speed, int moves) {
   s.world.folder.WriteFile(kMovesRecordFileName, MovesRecordBytes(moves));
 }
 
+// A folder the game has used whose record files are still empty: records
+// that no game beats until F10.
+void WriteEmptyRecords(Session& s) {
+  s.world.folder.WriteFile(kSpeedRecordFileName, "");
+  s.world.folder.WriteFile(kMovesRecordFileName, "");
+}
+
 const Script kScripts[] = {
     // A refused key at the title; F10 then a solved game that takes both
     // records; a refused key at the question and Return; a second game
     // with a few refused keys, ended by Esc in the key loop.
     {"reset_solve_play_again", 10 * 3600.0,
      [](Session& s) {
+       WriteEmptyRecords(s);
        s.At(23, kTitlePrompt, {{OrdinaryKey('x'), 0.5}, {kEsc, 30}});
        s.At(16, kStartPrompt, {{kReturn, 1}, {kF7, 2}});
        s.At(10, kPlayPage, {{kF10, 2}});
@@ -277,6 +285,7 @@ const Script kScripts[] = {
     // again and the script ends at the next start prompt.
     {"peeks_and_pauses", 14 * 3600.0 + 22 * 60 + 7.3,
      [](Session& s) {
+       WriteEmptyRecords(s);
        s.At(23, kTitlePrompt, {{kEsc, 30}});
        s.At(16, kStartPrompt, {{kF7, 2.5}});
        s.At(10, kPlayPage, {{kF2, 1.5}});
@@ -338,6 +347,7 @@ const Script kScripts[] = {
     // and the program ends with status 1 and one line.
     {"fatal_disk", 18 * 3600.0 + 42 * 60 + 31,
      [](Session& s) {
+       WriteEmptyRecords(s);
        s.At(23, kTitlePrompt, {{kEsc, 30}});
        s.At(16, kStartPrompt, {{kF7, 3}});
        s.At(10, kPlayPage, {{kDown, 0.5}, {kLeft, 0.5}});
@@ -346,6 +356,16 @@ const Script kScripts[] = {
          s.world.files.InjectFailure(FileOperation::Write, EACCES, 1);
          s.Type({{kF10, 5}});
        });
+     }},
+    // A folder new to the game: the play page shows 999 moves and 59:59
+    // from the start, the first solved game takes both records, and Esc at
+    // the question ends the program with the files holding that game.
+    {"first_game_in_a_new_folder", 9 * 3600.0 + 3 * 60 + 12.5,
+     [](Session& s) {
+       s.At(23, kTitlePrompt, {{kEsc, 30}});
+       s.At(16, kStartPrompt, {{kF7, 2}});
+       s.SolveBoard(0.8, 40);
+       s.At(22, kQuestion, {{kEsc, 1}});
      }},
     // Answers that hold a block (219) and a check mark (251), as two files
     // of the fuzz corpus have them. The scramble walks the first block it

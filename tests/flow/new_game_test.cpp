@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/program_end.h"
@@ -199,6 +200,57 @@ TEST(NewGame, StartUpOpensAllThreeFilesBeforeTheTitle) {
   EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), "");
   EXPECT_EQ(world.game.puzzle_cycle.PuzzleCount, 1);
   EXPECT_EQ(world.console.Screen().Columns(), 80) << "still at the title";
+}
+
+// A folder new to the game starts with the records F10 stores, so that the
+// first game solved there sets both; a folder holding any of the three
+// files keeps what it holds, empty record files meaning records that no
+// game beats.
+TEST(NewGame, StartUpStartsTheRecordsAtTheResetValuesOnlyInANewFolder) {
+  const std::string kFiveZeroBytes(5, '\0');
+  const std::string kResetMoves("\xE7\x03\x20", 3);
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string speed_file;  // what the files hold after the start-up
+    std::string moves_file;
+    std::string speed_record;  // what the game compares with
+    int move_record;
+  };
+  const Row kRows[] = {
+      {"a folder holding nothing", {}, "59:59", kResetMoves, "59:59", 999},
+      {"the puzzles alone",
+       {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}},
+       "",
+       "",
+       kFiveZeroBytes,
+       0},
+      {"an empty puzzle file", {{"qelvtar.rnd", ""}}, "", "", kFiveZeroBytes, 0},
+      {"an empty speed record alone", {{"qelvtar.spd", ""}}, "", "", kFiveZeroBytes, 0},
+      {"an empty moves record alone", {{"qelvtar.mov", ""}}, "", "", kFiveZeroBytes, 0},
+      {"a speed record alone", {{"qelvtar.spd", "12:34"}}, "12:34", "", "12:34", 0},
+      {"a moves record alone",
+       {{"qelvtar.mov", MovesRecordBytes(42)}},
+       "",
+       MovesRecordBytes(42),
+       kFiveZeroBytes,
+       42},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    GameWorld world;
+    for (const auto& [name, bytes] : row.files) world.folder.WriteFile(name, bytes);
+    try {
+      StartUp(world.game);
+    } catch (const NoPuzzles&) {
+      // An empty puzzle file ends the start, after the records.
+    }
+    EXPECT_EQ(world.folder.ReadFile("qelvtar.spd"), row.speed_file);
+    EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), row.moves_file);
+    EXPECT_EQ(world.game.records.SpeedRecord, row.speed_record);
+    EXPECT_EQ(world.game.records.MoveRecord, row.move_record);
+    EXPECT_TRUE(world.folder.Exists("qelvtar.rnd")) << "the built-in puzzles are written too";
+  }
 }
 
 TEST(NewGame, APuzzleFileWithoutPuzzlesEndsTheStartUpBeforeTheTitle) {

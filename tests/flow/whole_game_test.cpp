@@ -160,6 +160,36 @@ TEST(WholeGame, FirstRunSolvedShowsWellDoneAndWritesNoRecord) {
   EXPECT_EQ(RowText(world.console.Screen(), 0, 10), std::string(40, ' '));
 }
 
+TEST(WholeGame, TheFirstGameInANewFolderSetsBothRecords) {
+  GameWorld world;  // an empty folder: the built-in puzzles are played
+  Player player(world);
+  player.StartFirstGame();
+  std::string moves_box;
+  std::string time_box;
+  std::vector<std::string> result;
+  player.Then([&] {
+    const ScreenModel& screen = world.console.Screen();
+    moves_box = CellsText(screen, 0, 11, 3, 7);
+    time_box = CellsText(screen, 0, 16, 3, 7);
+    player.SolveBoard();
+  });
+  player.Then([&] {
+    for (int row = 1; row <= 25; ++row) result.push_back(RowText(world.console.Screen(), 0, row));
+    world.face.Type(OrdinaryKey(Key::Escape));
+  });
+  EXPECT_EQ(player.Run(), 0);
+
+  EXPECT_EQ(moves_box, "  999");
+  EXPECT_EQ(time_box, "59:59");
+  ASSERT_EQ(result.size(), 25u);
+  EXPECT_NE(result[5].find("  YOU HOLD TWO RECORDS  "), std::string::npos) << result[5];
+  EXPECT_EQ(world.folder.ReadFile("qelvtar.mov"), MovesRecordBytes(player.Moves()));
+  std::string time = world.folder.ReadFile("qelvtar.spd");
+  ASSERT_EQ(time.size(), 5u);
+  EXPECT_EQ(time.substr(0, 3), "00:");
+  EXPECT_EQ(world.game.records.SpeedRecord, time);
+}
+
 TEST(WholeGame, AfterAResetBothRecordsAreSetAndPlayAgainShowsThem) {
   GameWorld world;
   world.folder.WriteFile("qelvtar.rnd", PlanetFile());

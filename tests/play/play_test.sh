@@ -122,12 +122,20 @@ expect "./play --version" 0 ""
 play -- --bogus
 expect "./play --bogus" 2 "talvorin: unknown option '--bogus' (try --help)"
 
-# The game takes --dir, makes the folder under the current one, and only then
-# finds it has no terminal: the words arrive whole and nothing moved the game
-# away from the folder ./play was started in.
+# The game takes --dir and finds it has no terminal before it makes the
+# folder, so it makes none.
 play -- --dir "two words/games"
 expect "./play --dir 'two words/games'" 1 "talvorin: standard input and output must be a terminal"
-[[ -d "$here/two words/games" ]] || fail "./play --dir 'two words/games' made no such folder: $(ls -A "$here")"
+[[ ! -e "$here/two words" ]] || fail "./play --dir 'two words/games' made a folder without a terminal: $(ls -A "$here")"
+# With a file in the way in the folder ./play was started in, the game names
+# the folder as given: the words arrive whole and nothing moved the game away
+# from that folder.
+next_here=$scratch/run$((run + 1))/here
+mkdir -p "$next_here"
+printf 'mine' >"$next_here/two words"
+play -- --dir "two words/games"
+expect "./play --dir 'two words/games' past a file" 1 "talvorin: two words/games: Not a directory"
+[[ $(cat "$here/two words") == mine ]] || fail "./play --dir 'two words/games' changed the file in the way"
 empty "$home" || fail "./play --dir wrote to HOME: $(ls -A "$home")"
 empty "$data" || fail "./play --dir wrote to XDG_DATA_HOME: $(ls -A "$data")"
 

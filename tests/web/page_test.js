@@ -4,7 +4,8 @@
 // fails reaching the game's DISK NOT READY prompt; the audio suspended after
 // a silence and resumed by a tone; a whole game solved by
 // reading the board, its celebration and result, the end by Esc and a new
-// start; and a reload that shows the records the first game set.
+// start; the records a new storage starts with, and a reload that shows
+// the records the first game set.
 //
 // Environment: TALVORIN_SITE (the built page), TALVORIN_SOURCE (the
 // checkout), TALVORIN_WEB_OUTPUT (a folder for the screenshots and the
@@ -470,8 +471,11 @@ async function main() {
     await page.keyboard.press('Escape');
     await waitForText(page, 'Type <F7> to start');
     await page.keyboard.press('F7');
-    await waitFor(page, 'the clue and the clock', (now) =>
+    const first = await waitFor(page, 'the clue and the clock', (now) =>
       !now.join('\n').includes('Type <F7> to start') && /^\d\d:\d\d$/.test(field(now, 12, 33, 5)));
+    // A storage new to the game starts with the records F10 stores.
+    assert.strictEqual(field(first, 11, 3, 5), '  999', 'a new storage\'s moves record');
+    assert.strictEqual(field(first, 16, 3, 5), '59:59', 'a new storage\'s speed record');
     await screenshot(page, 'play.png');
     await checkSoundRests(page);
 

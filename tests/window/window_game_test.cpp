@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,52 @@ TEST(WindowGame, WithoutADisplayTheGameSaysSoInOneLineAndEnds) {
             "talvorin: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
   // Nothing of the game's was touched.
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+}
+
+// Started from a desktop menu, with no terminal to print on, the game tells
+// of a folder it cannot use in a message box before any window of its own
+// opens, and makes nothing.
+TEST(WindowGame, AFolderTheGameCannotUseIsToldInAMessageBoxWithoutATerminal) {
+  XvfbServer server;
+  TemporaryDirectory folder;
+  TemporaryDirectory home;
+  WriteFileBytes(folder.Path() / "taken", "mine");
+  const std::filesystem::path wanted = folder.Path() / "taken" / "talvorin";
+  const std::string logs = (folder.Path() / "sanitizer").string();
+  ChildProcess game({TALVORIN_BINARY, "--dir", wanted.string()}, folder.Path(),
+                    {"DISPLAY=" + server.Display(), "HOME=" + home.Path().string(),
+                     "XDG_DATA_HOME=" + home.Path().string(), "SDL_AUDIODRIVER=dummy",
+                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
+                     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
+                     "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS},
+                    {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+  // SDL names its message box in UTF-8 only, which xdotool's search does
+  // not read; the server's own list of windows has it.
+  std::string id;
+  int height = 0;
+  const bool shown = Eventually([&] {
+    std::istringstream tree(server.Run("xwininfo -root -tree"));
+    for (std::string line; std::getline(tree, line);) {
+      std::smatch found;
+      static const std::regex kBox(R"((0x[0-9a-f]+) "TALVORIN": \(\)\s+([0-9]+)x([0-9]+)\+)");
+      if (!std::regex_search(line, found, kBox)) continue;
+      id = found[1];
+      height = std::stoi(found[3]);
+      return true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(shown) << "no message box; the game said: " << ReadFile(folder.Path() / "output.txt");
+  // A box of a line and a button, not the game's window of 25 rows.
+  EXPECT_LT(height, 200);
+  EXPECT_TRUE(game.Running()) << "the box waits for the player";
+  EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
+            "talvorin: " + wanted.string() + ": Not a directory\n");
+  server.Run("xdotool windowfocus --sync " + id + " key Return");
+  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
+  EXPECT_EQ(ReadFile(folder.Path() / "taken"), "mine");
+  EXPECT_EQ(Contents(folder.Path()), (std::vector<std::string>{"output.txt", "taken"}));
+  EXPECT_EQ(Contents(home.Path()), std::vector<std::string>{});
 }
 
 }  // namespace
