@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::string_view kFolderOption = "--dir";
 
+// The game's own code, under the version line.
+constexpr std::string_view kLicence =
+    "Copyright (c) 2026 The TALVORIN developers, under the MIT licence (LICENSE).";
+
 // Work the game carries that is not its own, one line each under the
-// version line.
+// licence.
 constexpr std::array<std::string_view, 3> kCredits{
     "The window's letters: Px IBM VGA8 from The Ultimate Oldschool PC Font Pack,",
     "copyright 2015-2016 VileR, licensed under CC BY-SA 4.0",
@@ -159,6 +163,8 @@ std::string HelpText() {
 
 std::string VersionText() {
   std::string text = "talvorin " TALVORIN_VERSION "\n";
+  text += kLicence;
+  text += "\n";
   for (std::string_view credit : kCredits) {
     text += credit;
     text += "\n";

@@ -95,8 +95,12 @@ for program in talvorin talvorin-puzzles; do
     fail "/usr/games/$program needs a sanitizer library: $needed"
 done
 
-version_line=$("$root/usr/games/talvorin" --version | head -n 1)
-[[ "$version_line" == "talvorin $version" ]] || fail "the packaged game's --version says '$version_line'"
+version_text=$("$root/usr/games/talvorin" --version)
+[[ $(head -n 1 <<<"$version_text") == "talvorin $version" ]] ||
+  fail "the packaged game's --version begins '$(head -n 1 <<<"$version_text")'"
+for licence in "MIT licence" "CC BY-SA 4.0"; do
+  [[ "$version_text" == *"$licence"* ]] || fail "the packaged game's --version does not name the $licence"
+done
 
 for icon in "${sizes[@]}"; do
   description=$(file -b "$root/usr/share/icons/hicolor/${icon}x${icon}/apps/talvorin.png")

@@ -210,9 +210,10 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
         "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-  // The font of the window is credited.
-  EXPECT_NE(version.find("VileR"), std::string::npos);
-  EXPECT_NE(version.find("CC BY-SA 4.0"), std::string::npos);
+  // The game's licence, and the font of the window credited with its own.
+  for (const char* part : {"The TALVORIN developers", "MIT licence", "VileR", "CC BY-SA 4.0"}) {
+    EXPECT_NE(version.find(part), std::string::npos) << part;
+  }
   // Both fit an 80-column terminal.
   for (const std::string& line : Lines(help + version)) EXPECT_LE(line.size(), 79u) << line;
 }
