@@ -3,11 +3,6 @@
 //
 //   talvorin-icon [FONT] --size N -o FILE.png
 //   talvorin-icon [FONT] --svg -o FILE.svg
-//
-// The tile is the play page's in miniature: black, ringed by the grid's
-// double line in yellow, with the capital T of the PC font in the green the
-// board's letters have. The letter keeps the font's dots, each one a square
-// of whole pixels, so the small sizes stay as sharp as the text mode.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,107 +17,20 @@
 #include <vector>
 
 #include "faces/pc_font/pc_font.h"
+#include "faces/text_mode/text_palette.h"
+#include "tools/icon_picture.h"
 
 namespace {
 
-constexpr int kSmallestSize = 16;
 constexpr int kLargestSize = 4096;
 // The SVG picture is the smallest size's pixels, which scale without loss.
-constexpr int kSvgSize = kSmallestSize;
-
-constexpr int kLetter = 'T';
-
-// The PC's text-mode colours the tile is painted in.
-struct Colour {
-  std::uint8_t red, green, blue;
-};
-enum Paint : std::uint8_t { kBlack, kGreen, kYellow };
-constexpr std::array<Colour, 3> kPalette{{
-    {0x00, 0x00, 0x00},
-    {0x00, 0xAA, 0x00},
-    {0xFF, 0xFF, 0x55},
-}};
-
-// A square picture, one palette index a pixel, rows top first.
-struct Picture {
-  int size = 0;
-  std::vector<std::uint8_t> pixels;
-
-  std::uint8_t& at(int x, int y) {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                  static_cast<std::size_t>(x)];
-  }
-  std::uint8_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                  static_cast<std::size_t>(x)];
-  }
-  void Fill(int left, int top, int width, int height, Paint paint) {
-    for (int y = top; y < top + height; ++y) {
-      for (int x = left; x < left + width; ++x) at(x, y) = paint;
-    }
-  }
-};
-
-// The rows and columns of a glyph that hold ink.
-struct InkBox {
-  int top = 0, left = 0, height = 0, width = 0;
-};
-
-InkBox FindInk(const talvorin::GlyphTable& glyphs, int code) {
-  int top = talvorin::kGlyphHeight, bottom = -1, left = talvorin::kGlyphWidth, right = -1;
-  for (int row = 0; row < talvorin::kGlyphHeight; ++row) {
-    for (int column = 0; column < talvorin::kGlyphWidth; ++column) {
-      if (!glyphs.Ink(code, row, column)) continue;
-      top = std::min(top, row);
-      bottom = std::max(bottom, row);
-      left = std::min(left, column);
-      right = std::max(right, column);
-    }
-  }
-  if (bottom < 0) throw talvorin::FontUnusable("the PC font's letter for the icon is blank");
-  return {top, left, bottom - top + 1, right - left + 1};
-}
-
-// The grid's double line is as thick as the gap between its two strokes,
-// the proportion of the font's own line-drawing glyphs. The letter takes the
-// largest whole number of pixels a dot that leaves a stroke's width of black
-// around it; at 16 pixels there is no such room, and it fills the inside.
-Picture DrawIcon(int size, const talvorin::GlyphTable& glyphs) {
-  Picture picture;
-  picture.size = size;
-  picture.pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), kBlack);
-
-  const int stroke = std::max(1, size / 20);
-  for (int ring : {0, 2}) {
-    const int edge = ring * stroke;
-    const int length = size - 2 * edge;
-    picture.Fill(edge, edge, length, stroke, kYellow);
-    picture.Fill(edge, size - edge - stroke, length, stroke, kYellow);
-    picture.Fill(edge, edge, stroke, length, kYellow);
-    picture.Fill(size - edge - stroke, edge, stroke, length, kYellow);
-  }
-
-  const int inside_edge = 3 * stroke;
-  const int inside = size - 2 * inside_edge;
-  const InkBox ink = FindInk(glyphs, kLetter);
-  const int room = inside - 2 * stroke;
-  const int dot = std::max(1, std::min(room / ink.height, room / ink.width));
-  const int left = inside_edge + (inside - ink.width * dot) / 2;
-  const int top = inside_edge + (inside - ink.height * dot) / 2;
-  for (int row = 0; row < ink.height; ++row) {
-    for (int column = 0; column < ink.width; ++column) {
-      if (glyphs.Ink(kLetter, ink.top + row, ink.left + column)) {
-        picture.Fill(left + column * dot, top + row * dot, dot, dot, kGreen);
-      }
-    }
-  }
-  return picture;
-}
+constexpr int kSvgSize = talvorin::kSmallestIconSize;
 
 // --- PNG ---------------------------------------------------------------------
-// An indexed-colour PNG whose image data is a zlib stream of stored deflate
-// blocks: no compression library needed, and three colours at one byte a
-// pixel keep even the largest icon small enough.
+// An indexed-colour PNG, its palette the text mode's sixteen colours, whose
+// image data is a zlib stream of stored deflate blocks: no compression
+// library needed, and one byte a pixel keeps even the largest icon small
+// enough.
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
   crc = ~crc;
@@ -179,7 +87,7 @@ std::vector<std::uint8_t> ZlibStored(const std::vector<std::uint8_t>& raw) {
   return out;
 }
 
-std::vector<std::uint8_t> Png(const Picture& picture) {
+std::vector<std::uint8_t> Png(const talvorin::IconPicture& picture) {
   std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   PutBigEndian(header, static_cast<std::uint32_t>(picture.size));
@@ -190,8 +98,8 @@ std::vector<std::uint8_t> Png(const Picture& picture) {
   PutChunk(out, "IHDR", header);
 
   std::vector<std::uint8_t> palette;
-  for (const Colour& colour : kPalette)
-    palette.insert(palette.end(), {colour.red, colour.green, colour.blue});
+  for (const talvorin::Rgba& colour : talvorin::kTextPalette)
+    palette.insert(palette.end(), {colour.r, colour.g, colour.b});
   PutChunk(out, "PLTE", palette);
 
   std::vector<std::uint8_t> rows;
@@ -207,28 +115,25 @@ std::vector<std::uint8_t> Png(const Picture& picture) {
 
 // --- SVG ---------------------------------------------------------------------
 
-std::string Hex(const Colour& colour) {
+std::string Hex(std::uint8_t code) {
+  const talvorin::Rgba& colour = talvorin::kTextPalette[code];
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r, colour.g, colour.b);
   return text;
 }
 
-// One rectangle for each run of a colour along a row, on a black square.
-std::string Svg(const Picture& picture) {
+// One rectangle for each run of a colour along a row.
+std::string Svg(const talvorin::IconPicture& picture) {
   std::ostringstream out;
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << picture.size << ' '
-      << picture.size << "\" shape-rendering=\"crispEdges\">\n"
-      << "<rect width=\"" << picture.size << "\" height=\"" << picture.size << "\" fill=\""
-      << Hex(kPalette[kBlack]) << "\"/>\n";
+      << picture.size << "\" shape-rendering=\"crispEdges\">\n";
   for (int y = 0; y < picture.size; ++y) {
     for (int x = 0; x < picture.size;) {
-      const std::uint8_t paint = picture.at(x, y);
+      const std::uint8_t code = picture.at(x, y);
       int end = x + 1;
-      while (end < picture.size && picture.at(end, y) == paint) ++end;
-      if (paint != kBlack) {
-        out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x
-            << "\" height=\"1\" fill=\"" << Hex(kPalette[paint]) << "\"/>\n";
-      }
+      while (end < picture.size && picture.at(end, y) == code) ++end;
+      out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x
+          << "\" height=\"1\" fill=\"" << Hex(code) << "\"/>\n";
       x = end;
     }
   }
@@ -243,14 +148,14 @@ int Usage() {
                "usage: talvorin-icon [FONT] --size N -o FILE.png\n"
                "       talvorin-icon [FONT] --svg -o FILE.svg\n"
                "N is a number of pixels from %d to %d.\n",
-               kSmallestSize, kLargestSize);
+               talvorin::kSmallestIconSize, kLargestSize);
   return 2;
 }
 
 bool ParseSize(std::string_view text, int& size) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-  return error == std::errc() && end == text.data() + text.size() && size >= kSmallestSize &&
-         size <= kLargestSize;
+  return error == std::errc() && end == text.data() + text.size() &&
+         size >= talvorin::kSmallestIconSize && size <= kLargestSize;
 }
 
 }  // namespace
@@ -280,9 +185,9 @@ int main(int argc, char** argv) {
     const talvorin::GlyphTable glyphs = talvorin::RasterisePcFont(font);
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
     if (svg) {
-      file << Svg(DrawIcon(kSvgSize, glyphs));
+      file << Svg(talvorin::DrawIcon(kSvgSize, glyphs));
     } else {
-      const std::vector<std::uint8_t> bytes = Png(DrawIcon(size, glyphs));
+      const std::vector<std::uint8_t> bytes = Png(talvorin::DrawIcon(size, glyphs));
       file.write(reinterpret_cast<const char*>(bytes.data()),
                  static_cast<std::streamsize>(bytes.size()));
     }
