@@ -2,19 +2,22 @@
 # Makes the Debian package with tools/build-deb in a Release build folder of
 # its own, checks its control fields and what it holds, runs lintian on it
 # (any error fails), and unpacks it with dpkg -x into ROOT, where the game
-# tests that follow play it. Any failed check ends the test with status 1.
+# tests that follow play it; and sees cpack refuse to make a package in the
+# tests' own sanitizer build, TEST_BUILD_DIR. Any failed check ends the test
+# with status 1.
 #
-# Usage: package_build_test.sh SOURCE_DIR PACKAGE_BUILD_DIR ROOT VERSION
+# Usage: package_build_test.sh SOURCE_DIR PACKAGE_BUILD_DIR ROOT VERSION TEST_BUILD_DIR
 set -euo pipefail
 
-if [[ $# -ne 4 ]]; then
-  echo "usage: $0 SOURCE_DIR PACKAGE_BUILD_DIR ROOT VERSION" >&2
+if [[ $# -ne 5 ]]; then
+  echo "usage: $0 SOURCE_DIR PACKAGE_BUILD_DIR ROOT VERSION TEST_BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$1
 build=$2
 root=$3
 version=$4
+test_build=$5
 
 failures=0
 fail() {
@@ -33,6 +36,17 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/talvorin-package-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# --- no package from the sanitizer build ---------------------------------------
+refusal=$scratch/refused
+mkdir "$refusal"
+if (cd "$test_build" && cpack -G DEB -B "$refusal" >"$scratch/refusal.log" 2>&1); then
+  fail "cpack made a package in the sanitizer build $test_build"
+fi
+# CMake wraps the message's lines.
+tr -s ' \n' '  ' <"$scratch/refusal.log" | grep -q "make the package with tools/build-deb" ||
+  fail "cpack in the sanitizer build did not point to tools/build-deb: $(cat "$scratch/refusal.log")"
+[[ -z $(find "$refusal" -name '*.deb') ]] || fail "cpack left a package from the sanitizer build"
 
 # --- the package ------------------------------------------------------------
 # Four jobs: the other tests run beside this build.
