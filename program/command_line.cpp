@@ -14,8 +14,12 @@ namespace {
 
 constexpr std::string_view kFolderOption = "--dir";
 
+// The game's own code, under the version line.
+constexpr std::string_view kLicence =
+    "Copyright (c) 2026 The TALVORIN developers, under the MIT licence (LICENSE).";
+
 // Work the game carries that is not its own, one line each under the
-// version line.
+// licence.
 constexpr std::array<std::string_view, 3> kCredits{
     "The window's letters: Px IBM VGA8 from The Ultimate Oldschool PC Font Pack,",
     "copyright 2015-2016 VileR, licensed under CC BY-SA 4.0",
@@ -177,6 +181,8 @@ std::string VersionText() {
   text +=
       "\" on the title screen\n"
       "is the game's own version, the one this program plays unchanged.\n";
+  text += kLicence;
+  text += "\n";
   for (std::string_view credit : kCredits) {
     text += credit;
     text += "\n";

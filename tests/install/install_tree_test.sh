@@ -133,6 +133,18 @@ else
     fail "talvorin.desktop categories are '$categories', not Game and LogicGame"
 fi
 
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/talvorin.png
+  [[ -f "$icon" ]] || { fail "$icon is missing"; continue; }
+  header=$(od -A n -t x1 -j 12 -N 12 "$icon" | tr -d ' \n')
+  [[ "$header" == 49484452$(printf '%08x%08x' "$size" "$size") ]] ||
+    fail "$icon is not a PNG of $size x $size pixels (IHDR bytes $header)"
+done
+[[ -f "$prefix/share/icons/hicolor/scalable/apps/talvorin.svg" ]] || fail "the SVG icon is missing"
+for document in LICENSE copyright changelog; do
+  [[ -s "$prefix/share/doc/talvorin/$document" ]] || fail "share/doc/talvorin/$document is missing"
+done
+
 # --- the installed game, run from an empty directory --------------------------
 tmux_() { tmux -L "$socket" "$@"; }
 screen() { tmux_ capture-pane -p -t game 2>/dev/null || true; }

@@ -214,9 +214,10 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
   // told apart.
   EXPECT_NE(version.find("version of this program"), std::string::npos) << version;
   EXPECT_NE(version.find("\"Version 4.0\" on the title screen"), std::string::npos) << version;
-  // The font of the window is credited.
-  EXPECT_NE(version.find("VileR"), std::string::npos);
-  EXPECT_NE(version.find("CC BY-SA 4.0"), std::string::npos);
+  // The game's licence, and the font of the window credited with its own.
+  for (const char* part : {"The TALVORIN developers", "MIT licence", "VileR", "CC BY-SA 4.0"}) {
+    EXPECT_NE(version.find(part), std::string::npos) << part;
+  }
   // Both fit an 80-column terminal.
   for (const std::string& line : Lines(help + version)) EXPECT_LE(line.size(), 79u) << line;
 }
