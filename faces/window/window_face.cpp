@@ -14,9 +14,11 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "console/program_end.h"
+#include "faces/sound/quiet_stderr.h"
 #include "faces/sound/speaker.h"
 #include "faces/wall_clock/wall_clock.h"
 
@@ -71,6 +73,22 @@ PixelLayout Rgba32Layout() {
     SDL_FreeFormat(described);
   }
   return layout;
+}
+
+// The displays the environment names, as a player would read them: "the
+// display :1", "the Wayland display wayland-0", or both; empty when it
+// names none.
+std::string UnreachedDisplays() {
+  std::vector<std::string> named;
+  const char* x_display = std::getenv("DISPLAY");
+  if (x_display != nullptr && *x_display != '\0')
+    named.push_back(std::string("the display ") + x_display);
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') {
+    named.push_back(std::string("the Wayland display ") + wayland);
+  }
+  if (named.size() == 2) return named[0] + " or " + named[1];
+  return named.empty() ? std::string() : named[0];
 }
 
 }  // namespace
@@ -143,19 +161,29 @@ WindowFace::VideoSubsystem::VideoSubsystem() {
   // changed rectangles alone, where a driver would take the whole window
   // (and load itself, with its threads and memory, for nothing).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
+  int started = 0;
+  {
+    // Each driver that finds no display may print why (Wayland's library
+    // does, for a display that was never asked for); the game's own line
+    // says which display it could not reach.
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   // With no display SDL falls back to drivers that show nothing: a game in
   // such a window would run unseen. Only a test asks for them by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver =
+      started == 0 && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if ((driver == "offscreen" || driver == "dummy") &&
-      (asked == nullptr || std::string(asked).find(driver) == std::string::npos)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw WindowUnavailable(
-        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
-  }
+  const bool unseen = (driver == "offscreen" || driver == "dummy") &&
+                      (asked == nullptr || std::string(asked).find(driver) == std::string::npos);
+  if (started == 0 && !unseen) return;
+  const std::string error = SDL_GetError();
+  if (started == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string displays = UnreachedDisplays();
+  if (!displays.empty()) throw WindowUnavailable("cannot open a window: cannot reach " + displays);
+  if (started != 0) throw WindowUnavailable("cannot open a window: " + error);
+  throw WindowUnavailable(
+      "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
 }
 
 WindowFace::VideoSubsystem::~VideoSubsystem() {

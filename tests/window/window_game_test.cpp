@@ -262,24 +262,68 @@ TEST(WindowGame, StartedWithoutATerminalAndWithADisplayTheGamePlaysInAWindow) {
   EXPECT_EQ(game.SanitizerReports(), "");
 }
 
-TEST(WindowGame, WithoutADisplayTheGameSaysSoInOneLineAndEnds) {
-  TemporaryDirectory folder;
-  TemporaryDirectory home;
-  WriteFileBytes(folder.Path() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
-  const std::string logs = (folder.Path() / "sanitizer").string();
-  ChildProcess game({TALVORIN_BINARY, "--window"}, folder.Path(),
-                    {"HOME=" + home.Path().string(), "XDG_DATA_HOME=" + home.Path().string(),
-                     // Where a Wayland display would be, and is not.
-                     "XDG_RUNTIME_DIR=" + home.Path().string(), "SDL_AUDIODRIVER=dummy",
-                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
-                     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
-                     "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS},
-                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
-  EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
-            "talvorin: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
-  // Nothing of the game's was touched.
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+// A display number no X server listens on here: neither its socket file
+// nor its abstract socket is there.
+std::string UnusedDisplay() {
+  const std::string sockets = ReadFile("/proc/net/unix");
+  for (int number = 199; number < 400; ++number) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (!std::filesystem::exists(socket) &&
+        sockets.find("@" + socket + "\n") == std::string::npos) {
+      return ":" + std::to_string(number);
+    }
+  }
+  return ":199";
+}
+
+TEST(WindowGame, WithoutADisplayToReachTheGameSaysWhichInOneLineAndEnds) {
+  const std::string x_display = UnusedDisplay();
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    // Left unset: where Wayland's library cannot look, it says so itself.
+    bool runtime_folder;
+    std::string line;
+  } kCases[] = {
+      {"neither", {}, true, "no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+      {"an X display", {"DISPLAY=" + x_display}, false, "cannot reach the display " + x_display},
+      {"a Wayland display",
+       {"WAYLAND_DISPLAY=talvorin-nowhere"},
+       true,
+       "cannot reach the Wayland display talvorin-nowhere"},
+      {"both",
+       {"DISPLAY=" + x_display, "WAYLAND_DISPLAY=talvorin-nowhere"},
+       false,
+       "cannot reach the display " + x_display + " or the Wayland display talvorin-nowhere"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    TemporaryDirectory home;
+    WriteFileBytes(folder.Path() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+    const std::string logs = (folder.Path() / "sanitizer").string();
+    std::vector<std::string> environment{
+        "HOME=" + home.Path().string(),
+        "XDG_DATA_HOME=" + home.Path().string(),
+        "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
+        "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS};
+    std::vector<std::string> removed{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    // Where a Wayland display would be, and is not.
+    if (c.runtime_folder) {
+      environment.push_back("XDG_RUNTIME_DIR=" + home.Path().string());
+    } else {
+      removed.push_back("XDG_RUNTIME_DIR");
+    }
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    ChildProcess game({TALVORIN_BINARY, "--window"}, folder.Path(), environment, removed);
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
+    EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
+              "talvorin: cannot open a window: " + c.line + "\n");
+    // Nothing of the game's was touched.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+  }
 }
 
 }  // namespace
