@@ -21,6 +21,7 @@
 #include "faces/sound/quiet_stderr.h"
 #include "faces/sound/speaker.h"
 #include "faces/wall_clock/wall_clock.h"
+#include "faces/window/shown_size.h"
 
 namespace talvorin {
 
@@ -30,6 +31,11 @@ constexpr char kTitle[] = "TALVORIN";
 
 // Waits longer than this are waits without end: no clock runs that long.
 constexpr double kEndlessSeconds = 1e9;
+
+// How long a window manager has to carry out a switch to or from full
+// screen before the face takes it as refused. Without a window manager
+// nothing ever comes; the picture fits the window meanwhile all the same.
+constexpr auto kFullScreenGrace = std::chrono::seconds(2);
 
 // More changed parts than this waiting for a window that cannot be drawn
 // in are one redraw of the whole window.
@@ -269,6 +275,24 @@ void WindowFace::SwitchFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_window_ = true;
+  read_size_ = true;
+  full_screen_check_ = Clock::now() + kFullScreenGrace;
+}
+
+void WindowFace::CheckFullScreen() {
+  if (!full_screen_check_ || Clock::now() < *full_screen_check_) return;
+  full_screen_check_.reset();
+  WindowSize taken;
+  SDL_GetWindowSize(window_.get(), &taken.width, &taken.height);
+  const WindowSize shown = ShownWindowSize(window_.get());
+  if (shown == taken) return;
+  if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+  }
+  // SDL keeps the display's size for the window after going back as well.
+  SDL_SetWindowSize(window_.get(), shown.width, shown.height);
+  redraw_window_ = true;
+  read_size_ = true;
 }
 
 void WindowFace::ReadEvents() {
@@ -284,14 +308,17 @@ void WindowFace::ReadEvents() {
             close_requested_ = true;
             break;
           // The display lost what the window showed; the surface has it.
+          // A window that a window manager made larger is uncovered too.
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
             send_window_ = true;
+            read_size_ = true;
             break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             redraw_window_ = true;
+            read_size_ = true;
             break;
           default:
             break;
@@ -345,11 +372,16 @@ SDL_Surface* WindowFace::DrawingSurface() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return nullptr;
-  if (surface != surface_ || surface->pixels != surface_pixels_ ||
-      WindowSize{surface->w, surface->h} != surface_size_) {
+  WindowSize drawn = surface_size_;
+  if (read_size_ || surface != surface_ || surface->pixels != surface_pixels_) {
+    read_size_ = false;
+    const WindowSize shown = ShownWindowSize(window_.get());
+    drawn = WindowSize{std::min(shown.width, surface->w), std::min(shown.height, surface->h)};
+  }
+  if (surface != surface_ || surface->pixels != surface_pixels_ || drawn != surface_size_) {
     surface_ = surface;
     surface_pixels_ = surface->pixels;
-    surface_size_ = WindowSize{surface->w, surface->h};
+    surface_size_ = drawn;
     redraw_window_ = true;
   }
   return surface;
@@ -369,8 +401,8 @@ void WindowFace::PresentIfChanged() {
   // Tried again at the next wait, with everything still to be drawn.
   if (surface == nullptr) return;
 
-  const int width = surface->w;
-  const int height = surface->h;
+  const int width = surface_size_.width;
+  const int height = surface_size_.height;
   const Area whole{0, 0, width, height};
   std::vector<Area> parts;
   if (redraw_window_) {
@@ -430,8 +462,8 @@ std::vector<Rgba> WindowFace::ReadFrame(int& width, int& height) {
   height = 0;
   SDL_Surface* surface = DrawingSurface();
   if (surface == nullptr) return {};
-  width = surface->w;
-  height = surface->h;
+  width = surface_size_.width;
+  height = surface_size_.height;
   std::vector<Rgba> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
                     SDL_PIXELFORMAT_RGBA32, frame.data(), width * static_cast<int>(sizeof(Rgba)));
@@ -443,6 +475,7 @@ void WindowFace::Wait(Clock::time_point deadline, Until until) {
     CheckSignals();
     ReadEvents();
     CheckClose();
+    CheckFullScreen();
     PresentIfChanged();
     if (until == Until::kKeyOrDeadline && !keys_.Keys().empty()) return;
     const Clock::time_point now = Clock::now();
@@ -451,6 +484,7 @@ void WindowFace::Wait(Clock::time_point deadline, Until until) {
     if (const std::optional<BlinkTime> next = presenter_.NextChange()) {
       wake = std::min(wake, started_ + std::chrono::duration_cast<Clock::duration>(*next));
     }
+    if (full_screen_check_) wake = std::min(wake, *full_screen_check_);
     ++sleeps_;
     SDL_WaitEventTimeout(nullptr,
                          TimeoutMilliseconds(wake - now, wake == Clock::time_point::max()));

@@ -262,5 +262,58 @@ TEST(WindowGame, StartedWithoutATerminalAndWithADisplayTheGamePlaysInAWindow) {
   EXPECT_EQ(game.SanitizerReports(), "");
 }
 
+// Xvfb runs no window manager, so a switch to full screen is never carried
+// out and the window keeps its place and size: the picture stays fitted to
+// that window, cell for cell as before, and the game goes on taking keys.
+TEST(WindowGame, FullScreenKeysWithoutAWindowManagerLeaveTheWholePictureInTheWindow) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  game.Start();
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  // The prompt's row holds the blinking cursor; the rest stands still.
+  auto without_prompt = [](std::vector<std::string> rows) {
+    rows.erase(rows.begin() + 22);
+    return rows;
+  };
+  const std::vector<std::string> title = without_prompt(game.Rows());
+  // The frame's four corners are in it.
+  ASSERT_EQ(Cells(game.Rows(), 1, 2, 2), "\xC9");
+  ASSERT_EQ(Cells(game.Rows(), 1, 79, 79), "\xBB");
+  ASSERT_EQ(Cells(game.Rows(), 24, 2, 2), "\xC8");
+  ASSERT_EQ(Cells(game.Rows(), 24, 79, 79), "\xBC");
+  const std::string before =
+      game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id);
+  // F11, Alt+Enter, and F11 again once the face has had time to take its
+  // switches as refused.
+  for (const char* keys : {"F11", "alt+Return", "F11"}) {
+    SCOPED_TRACE(keys);
+    game.Keys(keys);
+    auto whole_title = [&](const std::vector<std::string>& rows) {
+      return without_prompt(rows) == title;
+    };
+    // The switch's frame is on view after a moment; from then on every
+    // screenshot shows the whole title, past the time a switch is given to
+    // take.
+    ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(game.WaitFor(80, whole_title, std::chrono::seconds(0))) << game.Screen();
+      // The border's corner pixels where the window showed them at first.
+      ASSERT_EQ(game.Pixel(11, 5), kYellow);
+      ASSERT_EQ(game.Pixel(10, 5), kBlue);
+      ASSERT_EQ(game.Pixel(8, 5), kBlack);
+    }
+    EXPECT_EQ(game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id), before);
+  }
+  game.Save("after-full-screen-keys");
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
 }  // namespace
 }  // namespace talvorin::testing
