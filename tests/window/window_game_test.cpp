@@ -73,6 +73,12 @@ class WindowGame {
   }
 
   const PictureOnScreen& Place() const { return *place_; }
+  // Reads the window's place and size again, once they have changed.
+  void PlaceAgain() {
+    std::optional<WindowPlace> window = FindGameWindow(server_);
+    if (!window) throw std::runtime_error("no window titled TALVORIN");
+    place_.emplace(*window);
+  }
 
   void Keys(const std::string& keys) {
     server_.Run("xdotool windowfocus --sync " + place_->window.id + " key --delay 30 " + keys);
@@ -306,6 +312,70 @@ TEST(WindowGame, FullScreenKeysWithoutAWindowManagerLeaveTheWholePictureInTheWin
     EXPECT_EQ(game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id), before);
   }
   game.Save("after-full-screen-keys");
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
+std::string Geometry(const WindowGame& game) {
+  return game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id);
+}
+
+// With a window manager that carries the switch out, the window fills the
+// screen and stays so after the time the face gives a switch to take; the
+// second F11 brings the window back at its old size.
+TEST(WindowGame, FullScreenKeysUnderAWindowManagerFillTheScreenWithTheWholePicture) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  ChildProcess manager({"/usr/bin/openbox"}, game.Home(), {"DISPLAY=" + game.Server().Display()});
+  ASSERT_TRUE(Eventually(
+      [&] {
+        return game.Server()
+                   .Run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true")
+                   .find("window id") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << "openbox did not start";
+  game.Start();
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  auto without_prompt = [](std::vector<std::string> rows) {
+    rows.erase(rows.begin() + 22);
+    return rows;
+  };
+  const std::vector<std::string> title = without_prompt(game.Rows());
+  auto whole_title = [&](const std::vector<std::string>& rows) {
+    return without_prompt(rows) == title;
+  };
+  const std::string windowed = Geometry(game);
+  ASSERT_NE(windowed.find("960x720"), std::string::npos) << windowed;
+
+  game.Keys("F11");
+  ASSERT_TRUE(Eventually([&] { return Geometry(game).find("1280x1024") != std::string::npos; }))
+      << Geometry(game);
+  game.PlaceAgain();
+  ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
+  game.Save("full-screen");
+  // The 4:3 area is 1280 x 960 from y 32: the black bar above it, and the
+  // border's corner pixels at that scale.
+  EXPECT_EQ(game.Shot().At(640, 31), kBlack);
+  EXPECT_EQ(game.Pixel(11, 5), kYellow);
+  EXPECT_EQ(game.Pixel(10, 5), kBlue);
+  // Past the time the face gives a switch, still full screen.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(game.WaitFor(80, whole_title, std::chrono::seconds(0))) << game.Screen();
+  }
+  EXPECT_NE(Geometry(game).find("1280x1024"), std::string::npos) << Geometry(game);
+
+  game.Keys("F11");
+  ASSERT_TRUE(Eventually([&] { return Geometry(game).find("960x720") != std::string::npos; }))
+      << Geometry(game);
+  game.PlaceAgain();
+  ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
   game.Keys("Escape");
   ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
   game.Keys("F7");
