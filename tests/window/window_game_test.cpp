@@ -1,9 +1,10 @@
 // The game in its window on a private X server: started with --window on a
 // one-puzzle file, played by keys typed with xdotool, the board read from
 // the screenshots' pixels and solved, the result screen answered with Esc;
-// then the exit status and the record files. The screenshots of the title,
-// the play page and the result screen are kept as PNG files in the build
-// tree.
+// then the exit status and the record files; and the full-screen keys with
+// no window manager and under one. The screenshots of the title, the play
+// page, the result screen and full screen are kept as PNG files in the
+// build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
