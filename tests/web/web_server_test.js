@@ -64,6 +64,25 @@ function rawRequest(port, line) {
   });
 }
 
+// A download of `target` that takes its first bytes and then nothing, the
+// way a stalled browser holds a connection open; `release` cuts it.
+function heldDownload(port, target) {
+  return new Promise((resolve) => {
+    const outgoing = http.request({ host: '127.0.0.1', port, path: target, agent: false },
+                                  (response) => {
+                                    response.once('data', () => {
+                                      response.pause();
+                                      resolve({ status: response.statusCode,
+                                                release: () => outgoing.destroy() });
+                                    });
+                                  });
+    outgoing.on('error', (error) => {
+      if (!outgoing.destroyed) resolve({ status: error.code, release: () => {} });
+    });
+    outgoing.end();
+  });
+}
+
 // A download of `target` left after its first bytes, the way a browser
 // leaves a page mid-load: the connection cut without a word.
 function abandonedDownload(port, target) {
@@ -83,7 +102,11 @@ function abandonedDownload(port, target) {
 }
 
 function descriptorsOf(pid) {
-  return fs.readdirSync(`/proc/${pid}/fd`);
+  try {
+    return fs.readdirSync(`/proc/${pid}/fd`);
+  } catch (error) {
+    throw new Error(`the server (process ${pid}) has ended`);
+  }
 }
 
 function openFilesUnder(pid, folder) {
@@ -111,8 +134,12 @@ async function eventually(probe, limit) {
   }
 }
 
-function startServer(site) {
-  const server = childProcess.spawn(process.execPath, [kServer, site, '--port', '0'],
+// The server in a process of its own, with at most `descriptors` open
+// files when given.
+function startServer(site, descriptors) {
+  const command = ['exec "$0" "$@"', process.execPath, kServer, site, '--port', '0'];
+  if (descriptors) command[0] = `ulimit -n ${descriptors} && ${command[0]}`;
+  const server = childProcess.spawn('/bin/sh', ['-c', ...command],
                                     { stdio: ['ignore', 'pipe', 'pipe'] });
   let errors = '';
   server.stderr.on('data', (chunk) => { errors += chunk; });
@@ -217,9 +244,11 @@ async function main() {
       after = descriptorsOf(server.pid).length;
       return after <= before;
     }, 30000);
+    // No more than at rest (a connection still closing then may have held
+    // one more), and none of them the site's files.
     check(`${kAbandoned} abandoned downloads`, () => {
-      assert.deepStrictEqual({ descriptors: after, filesOfTheSite: openFilesUnder(server.pid, site).length },
-                             { descriptors: before, filesOfTheSite: 0 });
+      assert.ok(after <= before, `${after} descriptors open, ${before} at rest`);
+      assert.deepStrictEqual(openFilesUnder(server.pid, site), []);
     });
 
     // Still serving, the whole file and then a small one.
@@ -237,10 +266,60 @@ async function main() {
     });
   } finally {
     server.kill('SIGTERM');
+  }
+  try {
+    await outOfDescriptors(site, large);
+  } finally {
     fs.rmSync(root, { recursive: true, force: true });
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exitCode = failed === 0 ? 0 : 1;
+}
+
+// A server out of descriptors: with few allowed, held downloads use them
+// up, and what comes next is answered with 500 or turned away at the door,
+// while the server goes on and serves again once they are let go.
+async function outOfDescriptors(site, large) {
+  const { server, port } = await startServer(site, 64);
+  let ended = null;
+  server.on('exit', (code, signal) => { ended = `${code} ${signal}`; });
+  try {
+    await request(port, 'GET', '/');
+    let before = descriptorsOf(server.pid).length;
+    await eventually(() => {
+      const now = descriptorsOf(server.pid).length;
+      const settled = now === before;
+      before = now;
+      return settled;
+    }, 10000);
+    const held = [];
+    for (let i = 0; i < 48; i += 1) held.push(await heldDownload(port, '/large.wasm'));
+    const statuses = held.map((download) => download.status);
+    check('downloads past the descriptors there are', () => {
+      assert.deepStrictEqual(
+        statuses.filter((status) => ![200, 500, 'ECONNRESET'].includes(status)), []);
+      assert.ok(statuses.includes(200), statuses.join(' '));
+      assert.ok(statuses.some((status) => status !== 200), statuses.join(' '));
+    });
+    for (const download of held) download.release();
+    let after = null;
+    await eventually(() => {
+      after = descriptorsOf(server.pid).length;
+      return after <= before;
+    }, 30000);
+    // Node keeps one descriptor spare for turning connections away, and
+    // cannot always take it back while the downloads still hold theirs.
+    check('the descriptors once the downloads are let go', () => {
+      assert.ok(after <= before, `${after} > ${before}`);
+      assert.deepStrictEqual(openFilesUnder(server.pid, site), []);
+    });
+    const whole = await request(port, 'GET', '/large.wasm');
+    check('a whole download once they are let go', () => {
+      assert.deepStrictEqual([whole.status, whole.body.equals(large), ended], [200, true, null]);
+    });
+  } finally {
+    server.kill('SIGTERM');
+  }
 }
 
 main().catch((error) => {
