@@ -153,6 +153,16 @@ function serve({ folder, port }) {
     }
     socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
   });
+  // Once it listens, a connection that cannot be taken (no descriptor
+  // left) costs only that connection. Before, an error that its caller
+  // does not listen for is thrown, as it would be without this.
+  server.on('error', (error) => {
+    if (server.listening) {
+      console.error(`web-server: ${error.message}`);
+    } else if (server.listenerCount('error') === 1) {
+      throw error;
+    }
+  });
   server.listen(port, '127.0.0.1');
   return server;
 }
@@ -163,11 +173,11 @@ if (require.main === module) {
     server.on('listening', () => {
       console.log(`TALVORIN is served at http://127.0.0.1:${server.address().port}/`);
     });
+    // A port that cannot be had.
     server.on('error', (error) => {
+      if (server.listening) return;
       console.error(`web-server: ${error.message}`);
-      // A port that cannot be had ends it; once it listens, a connection
-      // that cannot be taken (no descriptor left) is only that connection.
-      if (!server.listening) process.exit(1);
+      process.exit(1);
     });
   } catch (error) {
     console.error(`web-server: ${error.message}`);
