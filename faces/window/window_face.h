@@ -130,7 +130,8 @@ class WindowFace : public ConsoleFace {
   // one anyway.
   void PresentIfChanged();
   // The window's surface, with the window first made no larger than
-  // `largest`; null when there is none to draw in.
+  // `largest`, and the part of it to draw (surface_size_); null when there
+  // is none to draw in.
   SDL_Surface* DrawingSurface();
   WindowSize Largest() const;
   void SwitchFullScreen();
