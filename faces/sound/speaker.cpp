@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 
+#include "faces/sound/quiet_stderr.h"
 #include "faces/sound/tone_synth.h"
 
 namespace talvorin {
@@ -60,27 +61,6 @@ constexpr int kTailBuffers = 2;
 constexpr auto kQuickOpen = std::chrono::milliseconds(25);
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr auto kSlowLinger = std::chrono::seconds(60);
-
-// Points fd 2 at /dev/null while alive: the sound libraries print to stderr
-// while devices open and close, and that must not reach the game's screen.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) close(null_fd);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
 
 // SDL's audio subsystem is started, opened, closed and quit by one thread at a
 // time. A thread left behind in a driver keeps this locked, and a later
@@ -599,7 +579,8 @@ struct Speaker::Impl {
       if (now >= limit) return;
       // The device takes its samples a buffer at a time: when it is behind
       // what the samples' time says, look again after a short step.
-      const Clock::time_point due = now + std::max<Clock::duration>(SamplesToDuration(left), kLagStep);
+      const Clock::time_point due =
+          now + std::max<Clock::duration>(SamplesToDuration(left), kLagStep);
       WaitInFace(std::min({due, seen_at + kStallTime, limit}));
     }
   }

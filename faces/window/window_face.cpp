@@ -14,11 +14,14 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "console/program_end.h"
+#include "faces/sound/quiet_stderr.h"
 #include "faces/sound/speaker.h"
 #include "faces/wall_clock/wall_clock.h"
+#include "faces/window/shown_size.h"
 
 namespace talvorin {
 
@@ -28,6 +31,11 @@ constexpr char kTitle[] = "TALVORIN";
 
 // Waits longer than this are waits without end: no clock runs that long.
 constexpr double kEndlessSeconds = 1e9;
+
+// How long a window manager has to carry out a switch to or from full
+// screen before the face takes it as refused. Without a window manager
+// nothing ever comes; the picture fits the window meanwhile all the same.
+constexpr auto kFullScreenGrace = std::chrono::seconds(2);
 
 // More changed parts than this waiting for a window that cannot be drawn
 // in are one redraw of the whole window.
@@ -71,6 +79,22 @@ PixelLayout Rgba32Layout() {
     SDL_FreeFormat(described);
   }
   return layout;
+}
+
+// The displays the environment names, as a player would read them: "the
+// display :1", "the Wayland display wayland-0", or both; empty when it
+// names none.
+std::string UnreachedDisplays() {
+  std::vector<std::string> named;
+  const char* x_display = std::getenv("DISPLAY");
+  if (x_display != nullptr && *x_display != '\0')
+    named.push_back(std::string("the display ") + x_display);
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') {
+    named.push_back(std::string("the Wayland display ") + wayland);
+  }
+  if (named.size() == 2) return named[0] + " or " + named[1];
+  return named.empty() ? std::string() : named[0];
 }
 
 }  // namespace
@@ -147,19 +171,29 @@ WindowFace::VideoSubsystem::VideoSubsystem() {
   // changed rectangles alone, where a driver would take the whole window
   // (and load itself, with its threads and memory, for nothing).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
+  int started = 0;
+  {
+    // Each driver that finds no display may print why (Wayland's library
+    // does, for a display that was never asked for); the game's own line
+    // says which display it could not reach.
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   // With no display SDL falls back to drivers that show nothing: a game in
   // such a window would run unseen. Only a test asks for them by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver =
+      started == 0 && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if ((driver == "offscreen" || driver == "dummy") &&
-      (asked == nullptr || std::string(asked).find(driver) == std::string::npos)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw WindowUnavailable(
-        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
-  }
+  const bool unseen = (driver == "offscreen" || driver == "dummy") &&
+                      (asked == nullptr || std::string(asked).find(driver) == std::string::npos);
+  if (started == 0 && !unseen) return;
+  const std::string error = SDL_GetError();
+  if (started == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string displays = UnreachedDisplays();
+  if (!displays.empty()) throw WindowUnavailable("cannot open a window: cannot reach " + displays);
+  if (started != 0) throw WindowUnavailable("cannot open a window: " + error);
+  throw WindowUnavailable(
+      "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
 }
 
 WindowFace::VideoSubsystem::~VideoSubsystem() {
@@ -250,6 +284,24 @@ void WindowFace::SwitchFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_window_ = true;
+  read_size_ = true;
+  full_screen_check_ = Clock::now() + kFullScreenGrace;
+}
+
+void WindowFace::CheckFullScreen() {
+  if (!full_screen_check_ || Clock::now() < *full_screen_check_) return;
+  full_screen_check_.reset();
+  WindowSize taken;
+  SDL_GetWindowSize(window_.get(), &taken.width, &taken.height);
+  const WindowSize shown = ShownWindowSize(window_.get());
+  if (shown == taken) return;
+  if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+  }
+  // SDL keeps the display's size for the window after going back as well.
+  SDL_SetWindowSize(window_.get(), shown.width, shown.height);
+  redraw_window_ = true;
+  read_size_ = true;
 }
 
 void WindowFace::ReadEvents() {
@@ -265,14 +317,17 @@ void WindowFace::ReadEvents() {
             close_requested_ = true;
             break;
           // The display lost what the window showed; the surface has it.
+          // A window that a window manager made larger is uncovered too.
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
             send_window_ = true;
+            read_size_ = true;
             break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             redraw_window_ = true;
+            read_size_ = true;
             UpdateCursor();
             break;
           case SDL_WINDOWEVENT_LEAVE:
@@ -314,9 +369,11 @@ void WindowFace::TakeKeys() {
 }
 
 std::optional<CellPlace> WindowFace::CellAt(int x, int y) const {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_.get(), &width, &height);
+  // Through the picture as it was last fitted to the window, which is the
+  // size the display gave it, not always the one SDL asked for.
+  int width = surface_size_.width;
+  int height = surface_size_.height;
+  if (width <= 0 || height <= 0) SDL_GetWindowSize(window_.get(), &width, &height);
   return CellAtWindowPixel(x, y, width, height, columns_);
 }
 
@@ -383,11 +440,16 @@ SDL_Surface* WindowFace::DrawingSurface() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return nullptr;
-  if (surface != surface_ || surface->pixels != surface_pixels_ ||
-      WindowSize{surface->w, surface->h} != surface_size_) {
+  WindowSize drawn = surface_size_;
+  if (read_size_ || surface != surface_ || surface->pixels != surface_pixels_) {
+    read_size_ = false;
+    const WindowSize shown = ShownWindowSize(window_.get());
+    drawn = WindowSize{std::min(shown.width, surface->w), std::min(shown.height, surface->h)};
+  }
+  if (surface != surface_ || surface->pixels != surface_pixels_ || drawn != surface_size_) {
     surface_ = surface;
     surface_pixels_ = surface->pixels;
-    surface_size_ = WindowSize{surface->w, surface->h};
+    surface_size_ = drawn;
     redraw_window_ = true;
   }
   return surface;
@@ -407,8 +469,8 @@ void WindowFace::PresentIfChanged() {
   // Tried again at the next wait, with everything still to be drawn.
   if (surface == nullptr) return;
 
-  const int width = surface->w;
-  const int height = surface->h;
+  const int width = surface_size_.width;
+  const int height = surface_size_.height;
   const Area whole{0, 0, width, height};
   std::vector<Area> parts;
   if (redraw_window_) {
@@ -468,8 +530,8 @@ std::vector<Rgba> WindowFace::ReadFrame(int& width, int& height) {
   height = 0;
   SDL_Surface* surface = DrawingSurface();
   if (surface == nullptr) return {};
-  width = surface->w;
-  height = surface->h;
+  width = surface_size_.width;
+  height = surface_size_.height;
   std::vector<Rgba> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
                     SDL_PIXELFORMAT_RGBA32, frame.data(), width * static_cast<int>(sizeof(Rgba)));
@@ -481,6 +543,7 @@ void WindowFace::Wait(Clock::time_point deadline, Until until) {
     CheckSignals();
     ReadEvents();
     CheckClose();
+    CheckFullScreen();
     PresentIfChanged();
     if (until == Until::kKeyOrDeadline && !input_.empty()) return;
     const Clock::time_point now = Clock::now();
@@ -489,6 +552,7 @@ void WindowFace::Wait(Clock::time_point deadline, Until until) {
     if (const std::optional<BlinkTime> next = presenter_.NextChange()) {
       wake = std::min(wake, started_ + std::chrono::duration_cast<Clock::duration>(*next));
     }
+    if (full_screen_check_) wake = std::min(wake, *full_screen_check_);
     ++sleeps_;
     SDL_WaitEventTimeout(nullptr,
                          TimeoutMilliseconds(wake - now, wake == Clock::time_point::max()));

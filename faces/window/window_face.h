@@ -7,7 +7,10 @@
 // their pixels are scaled into the window's own surface, and only their
 // rectangles go to the display; a resize redraws the whole window. The
 // window is never drawn larger than its display (a larger one is made the
-// display's size), so its pixels cost at most one display's worth.
+// display's size), so its pixels cost at most one display's worth. The
+// picture is fitted to the size the display gives the window, not to the
+// size SDL asked for: a full-screen request that no window manager honours
+// leaves the window as it was, and the face goes back to a window.
 //
 // Pointing: a left click is a press at the cell under the pointer, down
 // and up on the same cell a tap, on two cells a stroke; it is stamped with
@@ -96,7 +99,7 @@ class WindowFace : public ConsoleFace {
   // For the tests: the window itself; how many frames have been presented,
   // and the window's rectangles the last one sent to the display; how many
   // times a wait has gone to sleep; the frame on view read back from the
-  // window's surface (RGBA rows of the window's size).
+  // window's surface (RGBA rows of the window's size on the display).
   SDL_Window* Window() const { return window_.get(); }
   std::int64_t FramesPresented() const { return frames_presented_; }
   const std::vector<Area>& LastPresented() const { return presented_; }
@@ -158,10 +161,15 @@ class WindowFace : public ConsoleFace {
   // one anyway.
   void PresentIfChanged();
   // The window's surface, with the window first made no larger than
-  // `largest`; null when there is none to draw in.
+  // `largest`, and the part of it to draw (surface_size_); null when there
+  // is none to draw in.
   SDL_Surface* DrawingSurface();
   WindowSize Largest() const;
   void SwitchFullScreen();
+  // Once a switch has had its time: a window whose size on the display is
+  // not the one SDL took from the switch was refused it, and is made a
+  // window again at the size it has.
+  void CheckFullScreen();
 
   GlyphTable glyphs_;
   TextPresenter presenter_{glyphs_};
@@ -178,10 +186,15 @@ class WindowFace : public ConsoleFace {
   Clock::time_point started_ = Clock::now();
   // The parts of the picture changed but not yet drawn into the window.
   std::vector<Area> changed_;
-  // The surface drawn in last; a new one is drawn whole.
+  // The surface drawn in last, and the part of it drawn: the window's size
+  // on the display, read again after every event that may change it. A new
+  // surface or size is drawn whole.
   SDL_Surface* surface_ = nullptr;
   void* surface_pixels_ = nullptr;
   WindowSize surface_size_{};
+  bool read_size_ = true;
+  // When to look whether the last switch to or from full screen took.
+  std::optional<Clock::time_point> full_screen_check_;
   // The window is to be drawn whole (resized), or sent whole (uncovered).
   bool redraw_window_ = true;
   bool send_window_ = false;

@@ -1,9 +1,10 @@
 // The game in its window on a private X server: started with --window on a
 // one-puzzle file, played by keys typed with xdotool, the board read from
 // the screenshots' pixels and solved, the result screen answered with Esc;
-// then the exit status and the record files; and the same game played by
-// mouse clicks alone. The screenshots of the title, the play page and the
-// result screen are kept as PNG files in the build tree.
+// then the exit status and the record files; the same game played by
+// mouse clicks alone; and the full-screen keys with no window manager and
+// under one. The screenshots of the title, the play page, the result screen
+// and full screen are kept as PNG files in the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,12 @@ class WindowGame {
   }
 
   const PictureOnScreen& Place() const { return *place_; }
+  // Reads the window's place and size again, once they have changed.
+  void PlaceAgain() {
+    std::optional<WindowPlace> window = FindGameWindow(server_);
+    if (!window) throw std::runtime_error("no window titled TALVORIN");
+    place_.emplace(*window);
+  }
 
   // A click of the left button in the middle of the cell (`row`, `column`)
   // of a page `columns` wide.
@@ -354,24 +361,121 @@ TEST(WindowGame, StartedWithoutATerminalAndWithADisplayTheGamePlaysInAWindow) {
   EXPECT_EQ(game.SanitizerReports(), "");
 }
 
-TEST(WindowGame, WithoutADisplayTheGameSaysSoInOneLineAndEnds) {
-  TemporaryDirectory folder;
-  TemporaryDirectory home;
-  WriteFileBytes(folder.Path() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
-  const std::string logs = (folder.Path() / "sanitizer").string();
-  ChildProcess game({TALVORIN_BINARY, "--window"}, folder.Path(),
-                    {"HOME=" + home.Path().string(), "XDG_DATA_HOME=" + home.Path().string(),
-                     // Where a Wayland display would be, and is not.
-                     "XDG_RUNTIME_DIR=" + home.Path().string(), "SDL_AUDIODRIVER=dummy",
-                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:log_path=" + logs,
-                     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=" + logs,
-                     "LSAN_OPTIONS=print_suppressions=0:suppressions=" TALVORIN_SUPPRESSIONS},
-                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 1);
-  EXPECT_EQ(ReadFile(folder.Path() / "output.txt"),
-            "talvorin: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
-  // Nothing of the game's was touched.
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "qelvtar.mov"));
+// Xvfb runs no window manager, so a switch to full screen is never carried
+// out and the window keeps its place and size: the picture stays fitted to
+// that window, cell for cell as before, and the game goes on taking keys.
+TEST(WindowGame, FullScreenKeysWithoutAWindowManagerLeaveTheWholePictureInTheWindow) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  game.Start();
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  // The prompt's row holds the blinking cursor; the rest stands still.
+  auto without_prompt = [](std::vector<std::string> rows) {
+    rows.erase(rows.begin() + 22);
+    return rows;
+  };
+  const std::vector<std::string> title = without_prompt(game.Rows());
+  // The frame's four corners are in it.
+  ASSERT_EQ(Cells(game.Rows(), 1, 2, 2), "\xC9");
+  ASSERT_EQ(Cells(game.Rows(), 1, 79, 79), "\xBB");
+  ASSERT_EQ(Cells(game.Rows(), 24, 2, 2), "\xC8");
+  ASSERT_EQ(Cells(game.Rows(), 24, 79, 79), "\xBC");
+  const std::string before =
+      game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id);
+  // F11, Alt+Enter, and F11 again once the face has had time to take its
+  // switches as refused.
+  for (const char* keys : {"F11", "alt+Return", "F11"}) {
+    SCOPED_TRACE(keys);
+    game.Keys(keys);
+    auto whole_title = [&](const std::vector<std::string>& rows) {
+      return without_prompt(rows) == title;
+    };
+    // The switch's frame is on view after a moment; from then on every
+    // screenshot shows the whole title, past the time a switch is given to
+    // take.
+    ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(game.WaitFor(80, whole_title, std::chrono::seconds(0))) << game.Screen();
+      // The border's corner pixels where the window showed them at first.
+      ASSERT_EQ(game.Pixel(11, 5), kYellow);
+      ASSERT_EQ(game.Pixel(10, 5), kBlue);
+      ASSERT_EQ(game.Pixel(8, 5), kBlack);
+    }
+    EXPECT_EQ(game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id), before);
+  }
+  game.Save("after-full-screen-keys");
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  EXPECT_EQ(game.SanitizerReports(), "");
+}
+
+std::string Geometry(const WindowGame& game) {
+  return game.Server().Run("xdotool getwindowgeometry " + game.Place().window.id);
+}
+
+// With a window manager that carries the switch out, the window fills the
+// screen and stays so after the time the face gives a switch to take; the
+// second F11 brings the window back at its old size.
+TEST(WindowGame, FullScreenKeysUnderAWindowManagerFillTheScreenWithTheWholePicture) {
+  WindowGame game;
+  WriteFileBytes(game.Folder() / "qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars"));
+  ChildProcess manager({"/usr/bin/openbox"}, game.Home(), {"DISPLAY=" + game.Server().Display()});
+  ASSERT_TRUE(Eventually(
+      [&] {
+        return game.Server()
+                   .Run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true")
+                   .find("window id") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << "openbox did not start";
+  game.Start();
+  ASSERT_TRUE(game.WaitForText(80, 23, "Type the Esc key to begin :")) << game.Screen();
+  auto without_prompt = [](std::vector<std::string> rows) {
+    rows.erase(rows.begin() + 22);
+    return rows;
+  };
+  const std::vector<std::string> title = without_prompt(game.Rows());
+  auto whole_title = [&](const std::vector<std::string>& rows) {
+    return without_prompt(rows) == title;
+  };
+  const std::string windowed = Geometry(game);
+  ASSERT_NE(windowed.find("960x720"), std::string::npos) << windowed;
+
+  game.Keys("F11");
+  ASSERT_TRUE(Eventually([&] { return Geometry(game).find("1280x1024") != std::string::npos; }))
+      << Geometry(game);
+  game.PlaceAgain();
+  ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
+  game.Save("full-screen");
+  // The 4:3 area is 1280 x 960 from y 32: the black bar above it, and the
+  // border's corner pixels at that scale.
+  EXPECT_EQ(game.Shot().At(640, 31), kBlack);
+  EXPECT_EQ(game.Pixel(11, 5), kYellow);
+  EXPECT_EQ(game.Pixel(10, 5), kBlue);
+  // Past the time the face gives a switch, still full screen.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(game.WaitFor(80, whole_title, std::chrono::seconds(0))) << game.Screen();
+  }
+  EXPECT_NE(Geometry(game).find("1280x1024"), std::string::npos) << Geometry(game);
+
+  game.Keys("F11");
+  ASSERT_TRUE(Eventually([&] { return Geometry(game).find("960x720") != std::string::npos; }))
+      << Geometry(game);
+  game.PlaceAgain();
+  ASSERT_TRUE(game.WaitFor(80, whole_title)) << game.Screen();
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForText(40, 16, "to start")) << game.Screen();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForText(40, 16, "Earth or Mars")) << game.Screen();
+  game.Keys("Escape");
+  EXPECT_EQ(game.WaitForExit(), 0);
+  EXPECT_EQ(game.SanitizerReports(), "");
 }
 
 // Started from a desktop menu, with no terminal to print on, the game tells

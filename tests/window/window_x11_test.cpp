@@ -2,10 +2,10 @@
 // window manager), where SDL draws through the server's shared memory and
 // sleeps in its own wait on the server's connection: what reaches the
 // screen after a change of one cell, how often the face sleeps, a window
-// the server makes larger than its screen, and a signal while the face
-// sleeps without end; the mouse of the server's own pointer, moved and
-// clicked by xdotool, and the hand it becomes over cells that stand for
-// keys.
+// the server makes larger than its screen, a switch to full screen that no
+// window manager carries out, and a signal while the face sleeps without
+// end; the mouse of the server's own pointer, moved and clicked by xdotool,
+// and the hand it becomes over cells that stand for keys.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -184,6 +184,61 @@ TEST(WindowOnX, AWindowTheServerMakesLargerThanTheScreenIsMadeTheScreensSize) {
   EXPECT_EQ(at(16, 32), 0u);
   EXPECT_EQ(at(0, 71), 0u);
   EXPECT_EQ(at(0, 992), 0u);
+}
+
+TEST(WindowOnX, AFullScreenSwitchThatDoesNotTakeGoesBackToTheWindowAsItIs) {
+  FaceOnX x;
+  ScreenModel screen;
+  screen.SetTextMode(80);
+  screen.ShowCursor(false);
+  Put(screen, 1, 1, "\xDB", 14, 1);
+  Put(screen, 25, 80, "\xDB", 4, 1);
+  x.Face().Show(screen);
+  std::optional<WindowPlace> window = FindGameWindow(x.Server());
+  ASSERT_TRUE(window.has_value());
+  x.Face().PollKey(0.5);
+  // The picture's first and last cells at 960 x 720: the 4:3 area is the
+  // whole window, cell (25, 80) its x 948-959 (x * 720 / 960 >= 711) and
+  // y 692-719 (y * 400 / 720 >= 384).
+  auto fits = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int width = 0;
+    int height = 0;
+    const std::vector<Rgba> frame = x.Face().ReadFrame(width, height);
+    ASSERT_EQ(width, 960);
+    ASSERT_EQ(height, 720);
+    auto at = [&](int px, int py) { return Hex(frame[static_cast<std::size_t>(py * 960 + px)]); };
+    EXPECT_EQ(at(0, 0), kYellow);
+    EXPECT_EQ(at(947, 691), 0u);
+    EXPECT_EQ(at(948, 692), kRed);
+    EXPECT_EQ(at(959, 719), kRed);
+    const Screenshot shot = TakeScreenshot(x.Server());
+    EXPECT_EQ(shot.At(window->x, window->y), kYellow);
+    EXPECT_EQ(shot.At(window->x + 959, window->y + 719), kRed);
+    EXPECT_EQ(shot.At(window->x + 960, window->y + 719), 0u);
+  };
+  fits("before");
+  x.Server().Run("xdotool windowfocus --sync " + window->id + " key F11");
+  // SDL takes the switch as done at once, and the face draws for the size
+  // the window keeps.
+  ASSERT_TRUE(Eventually([&] {
+    x.Face().PollKey(0.05);
+    return (SDL_GetWindowFlags(x.Face().Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+  }));
+  fits("just after the switch");
+  // A wait longer than the switch is given, which wakes for the look at it
+  // and for the events of going back, and the window is a window again, at
+  // the size it has.
+  const std::int64_t before_wait = x.Face().Sleeps();
+  EXPECT_EQ(x.Face().PollKey(3.0), "");
+  EXPECT_LE(x.Face().Sleeps(), before_wait + 4);
+  EXPECT_EQ(SDL_GetWindowFlags(x.Face().Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(x.Face().Window(), &width, &height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 720);
+  fits("once the switch was taken back");
 }
 
 TEST(WindowOnX, AFatalSignalEndsAWaitWithoutEndWhileTheFaceSleeps) {

@@ -216,14 +216,18 @@ std::optional<WindowPlace> FindGameWindow(const XvfbServer& server) {
           if (ids.empty()) return false;
           WindowPlace place;
           place.id = ids.substr(0, ids.find('\n'));
-          std::istringstream lines(server.Run("xdotool getwindowgeometry --shell " + place.id));
+          // xwininfo's absolute place: under a window manager xdotool's
+          // is off by the frame the manager puts round the window.
+          std::istringstream lines(server.Run("xwininfo -id " + place.id));
           for (std::string line; std::getline(lines, line);) {
-            const std::string name = NameOf(line);
-            const int value = std::atoi(line.substr(line.find('=') + 1).c_str());
-            if (name == "X") place.x = value;
-            if (name == "Y") place.y = value;
-            if (name == "WIDTH") place.width = value;
-            if (name == "HEIGHT") place.height = value;
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string name = line.substr(0, colon);
+            const int value = std::atoi(line.substr(colon + 1).c_str());
+            if (name == "  Absolute upper-left X") place.x = value;
+            if (name == "  Absolute upper-left Y") place.y = value;
+            if (name == "  Width") place.width = value;
+            if (name == "  Height") place.height = value;
           }
           if (place.width == 0) return false;
           found = place;
