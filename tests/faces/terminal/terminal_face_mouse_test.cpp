@@ -3,9 +3,10 @@
 // names, or not at all, and off again before the terminal is given back; a
 // click reported in either encoding reads as a press of its cell, in order
 // with the keys around it, while other buttons, the wheel and a lone release
-// read as nothing; a press is stamped with the page on view when the button
-// went down, even when the game shows the next page before reading it; and
-// dropping the typed keys drops the presses too. Nothing here is timed: the
+// read as nothing; a continue after a stop turns reporting on again; a
+// press is stamped with the page on view when the button went down, even
+// when the game shows the next page before reading it; and dropping the
+// typed keys drops the presses too. Nothing here is timed: the
 // parent waits for what it expects, and a child that never gets there is
 // killed after a generous limit, which fails the test.
 #include <gtest/gtest.h>
@@ -169,6 +170,26 @@ class MouseChild {
     std::lock_guard<std::mutex> lock(mutex_);
     return output_;
   }
+  void ForgetOutput() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    output_.clear();
+  }
+  // Whether the output since the last ForgetOutput holds `text`, by the
+  // limit.
+  bool Shows(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (Output().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+  void Stop() {
+    kill(pid_, SIGSTOP);
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status)) std::abort();
+  }
+  void Continue() { kill(pid_, SIGCONT); }
   // The exit status, or -1 for a child that has not ended by the limit.
   int ExitStatus() {
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -295,6 +316,30 @@ TEST(TerminalFaceMouse, ReportingFollowsTheEntryAndEndsBeforeTheTerminalIsGivenB
     const std::size_t normal_screen = all.rfind("\033[?1049l");
     ASSERT_NE(normal_screen, std::string::npos);
     EXPECT_LT(off, normal_screen);
+  }
+}
+
+TEST(TerminalFaceMouse, AContinueTurnsReportingOnAgain) {
+  // Whoever had the terminal during the stop may have turned it off.
+  for (const EntryCase& entry : {kX10Entry, kSgrEntry}) {
+    SCOPED_TRACE(entry.term);
+    MouseChild child(entry.term, [](const Talk& talk) {
+      ScreenModel screen;
+      screen.SetTextMode(40);
+      TerminalFace face;
+      ShowPage(face, screen, 1, true);
+      talk.Say("shown");
+      ReportUntilQ(face, talk);
+    });
+    ASSERT_EQ(child.NextReport(), "shown");
+    ASSERT_TRUE(child.Shows(entry.on));
+    child.Stop();
+    child.ForgetOutput();
+    child.Continue();
+    EXPECT_TRUE(child.Shows(entry.on));
+    child.Type("q");
+    EXPECT_EQ(child.ReportsUntil("key q").back(), "key q");
+    EXPECT_EQ(child.ExitStatus(), 0);
   }
 }
 
