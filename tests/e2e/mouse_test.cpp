@@ -1,7 +1,7 @@
 // The mouse in a real terminal: tmux sees reporting on while the game runs,
-// clicks sent in the encoding the game asked for start a game, slide tiles
-// and open the help page, and reporting is off again after Esc, after a
-// fatal signal and during a stop, and back on after the continue.
+// clicks sent in the encoding the game asked for start a game, slide tiles,
+// open the help page and play a whole game to its end, and reporting is off again after Esc, after
+// a fatal signal and during a stop, and back on after the continue.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,6 +14,7 @@
 
 #include "tests/e2e/game_run.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/board_solver.h"
 
 namespace talvorin::testing {
 namespace {
@@ -83,12 +84,13 @@ bool WaitForPlay(TmuxSession& session) {
   });
 }
 
+// The board's cells in reading order: rows 9 and 11, columns 18, 20, 22.
+constexpr int kBoardRows[6] = {9, 9, 9, 11, 11, 11};
+constexpr int kBoardColumns[6] = {18, 20, 22, 18, 20, 22};
+
 // Clicks a tile beside the blank and waits for the board to show it slid
 // into the blank, as the arrow key would, with the count at `moves`.
 void ClickATileBesideTheBlank(TmuxSession& session, const Encoding& encoding, int moves) {
-  // The board's cells in reading order: rows 9 and 11, columns 18, 20, 22.
-  constexpr int kRows[6] = {9, 9, 9, 11, 11, 11};
-  constexpr int kColumns[6] = {18, 20, 22, 18, 20, 22};
   const std::u32string before = Board(session.Capture());
   const std::size_t blank = before.find(U'█');
   ASSERT_NE(blank, std::u32string::npos) << Join(session.Capture());
@@ -96,7 +98,7 @@ void ClickATileBesideTheBlank(TmuxSession& session, const Encoding& encoding, in
   const std::size_t tile = blank < 3 ? blank + 3 : blank - 3;
   std::u32string after = before;
   std::swap(after[blank], after[tile]);
-  const Place place = PagePlace(kRows[tile], kColumns[tile]);
+  const Place place = PagePlace(kBoardRows[tile], kBoardColumns[tile]);
   Click(session, encoding, place.y, place.x);
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
     return Board(rows) == after && CountField(rows) == CountText(moves);
@@ -129,6 +131,49 @@ TEST(Mouse, ClicksAloneStartAGameSlideTilesAndOpenTheHelp) {
         << Join(session.Capture());
     EXPECT_EQ(run.SanitizerReports(), "");
   }
+}
+
+TEST(Mouse, AWholeGamePlaysToItsEndWithClicksAlone) {
+  GameRun run(80, 25, "echo STATUS=$status; sleep 60", kNoSoundDevice,
+              {{"qelvtar.rnd", PuzzleRecord("PLANET", "Earth or Mars")}});
+  TmuxSession& session = *run.session;
+  ASSERT_TRUE(session.WaitForText("Type the Esc key to begin :")) << Join(session.Capture());
+  ASSERT_TRUE(ClickText(session, kX10, "Type the Esc key to begin :"));
+  ASSERT_TRUE(session.WaitForText("< F 7 >")) << Join(session.Capture());
+  ASSERT_TRUE(ClickText(session, kX10, "< F 7 >"));
+  ASSERT_TRUE(WaitForPlay(session)) << Join(session.Capture());
+  // F5's key cap, at row 22 from column 27: one beep instead of the
+  // celebration's twenty seconds.
+  const Place noise = PagePlace(22, 28);
+  Click(session, kX10, noise.y, noise.x);
+  ASSERT_TRUE(session.WaitForText("N O I S E   O F F")) << Join(session.Capture());
+
+  std::string board;
+  for (char32_t c : Board(session.Capture())) board += c == U'█' ? '#' : static_cast<char>(c);
+  const std::optional<std::vector<Arrow>> arrows = Solve(board, "PLANE#", '#');
+  ASSERT_TRUE(arrows.has_value()) << board;
+  ASSERT_FALSE(arrows->empty()) << board;
+  for (std::size_t made = 0; made < arrows->size(); ++made) {
+    // The tile that the arrow would slide is the one to click.
+    const std::optional<std::string> after = AfterArrow(board, '#', (*arrows)[made]);
+    ASSERT_TRUE(after.has_value());
+    const std::size_t tile = after->find('#');
+    const Place place = PagePlace(kBoardRows[tile], kBoardColumns[tile]);
+    Click(session, kX10, place.y, place.x);
+    board = *after;
+    // The winning move goes straight on to the result.
+    if (made + 1 == arrows->size()) break;
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      return CountField(rows) == CountText(static_cast<int>(made) + 1);
+    })) << "move "
+        << made + 1 << " not counted:\n"
+        << Join(session.Capture());
+  }
+  ASSERT_TRUE(WaitForQuestion(session, std::chrono::seconds(90))) << Join(session.Capture());
+  ASSERT_TRUE(ClickText(session, kX10, "E s c   t o   Q U I T")) << Join(session.Capture());
+  EXPECT_TRUE(session.WaitForText("STATUS=0")) << Join(session.Capture());
+  EXPECT_EQ(session.Display(kMouseFlags), "0 0");
+  EXPECT_EQ(run.SanitizerReports(), "");
 }
 
 TEST(Mouse, ReportingEndsWithTheGameWhetherByEscOrBySignal) {
