@@ -417,7 +417,8 @@ void TerminalFace::Show(const ScreenModel& screen) {
   CheckSignals();
   const PointerView& view = screen.Pointer();
   if (view.visit != pointer_visit_ || view.waiting != pointer_waiting_) {
-    // Clicks made while the page before was on view were made on it.
+    // Clicks made while the page before was on view were made on it. Keys
+    // carry no view, so only a terminal with a mouse need look now.
     if (mouse_) ReadInput();
     pointer_visit_ = view.visit;
     pointer_waiting_ = view.waiting;

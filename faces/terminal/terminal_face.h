@@ -41,7 +41,8 @@ class TerminalFace : public ConsoleFace {
   // while the face lives, so Ctrl-S and Ctrl-Q arrive as keys.
   TerminalFace();
   // Gives the terminal back: normal screen, cursor shown in its normal shape,
-  // echo and line mode, flow control as it was, keypad mode off. The sound
+  // echo and line mode, flow control as it was, keypad mode and mouse
+  // reporting off. The sound
   // still queued plays out first (for at most two seconds), unless a signal
   // ends the game or the terminal has gone away.
   ~TerminalFace() override;
