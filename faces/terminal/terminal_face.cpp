@@ -60,6 +60,10 @@ TerminalCell HiddenPhase(const TerminalCell& shown) {
   return TerminalCell{' ', false, shown.look};
 }
 
+// The mouse reports a press is made of: button 1 going down and coming up,
+// each with its cell.
+constexpr mmask_t kMouseReports = BUTTON1_PRESSED | BUTTON1_RELEASED;
+
 // What curses draws for a line-drawing letter the terminal's set lacks
 // (its documented defaults, for the letters the game's glyphs use).
 char LineDrawingStandIn(char letter) {
@@ -143,6 +147,9 @@ TerminalFace::TerminalFace(const TerminalOptions& options) {
 
   signals_.emplace();
   continued_.emplace();
+  // The face reads the terminal alone, never gpm's own connection, which
+  // would also write its complaints over the page.
+  setenv("NCURSES_GPM_TERMS", "", 1);
   // Before the speaker starts its threads, so that they hold the signals
   // back too and every one reaches the face's sleep.
   wait_.emplace(STDIN_FILENO, options.calls);
@@ -184,6 +191,15 @@ TerminalFace::TerminalFace(const TerminalOptions& options) {
   for (const auto& [sequence, code] : ExtraKeySequences()) {
     define_key(sequence.c_str(), 0);
     define_key(sequence.c_str(), code);
+  }
+  // Clicks come as curses' mouse reports, in the encoding the terminal's
+  // entry names with kmous (and XM). An entry that names none gets no mouse
+  // at all, although curses would try xterm's on a name that looks like one.
+  // Every report is a press or a release of its own, none held back to make
+  // clicks of them.
+  if (Capability("kmous") != nullptr) {
+    mouseinterval(0);
+    mouse_ = mousemask(kMouseReports, nullptr) != 0;
   }
   // curses' first update clears the screen and sends what it still holds
   // of the setup; after it stdscr stays untouched, so that reading keys
@@ -233,6 +249,9 @@ TerminalFace::~TerminalFace() {
   }
   if (keypad_mode_sent_) out += "\033>";
   Send(out);
+  // Off before the terminal is handed back, so that no click reaches the
+  // shell as text. endwin would do it too, but only as its own detail.
+  if (mouse_) mousemask(0, nullptr);
   curs_set(1);
   keypad(stdscr, FALSE);
   endwin();
@@ -403,6 +422,7 @@ void TerminalFace::Redraw() {
   int columns = screen.Columns();
   layout_ =
       ChooseLayout(terminal_rows_, terminal_columns_, columns, PrefersLowerRows(screen, page));
+  layout_columns_ = columns;
   const TerminalCell blank{' ', false, BlankLook()};
   frame_.assign(static_cast<std::size_t>(terminal_rows_ * terminal_columns_), blank);
   blinking_.clear();
@@ -455,6 +475,14 @@ void TerminalFace::Redraw() {
 
 void TerminalFace::Show(const ScreenModel& screen) {
   CheckSignals();
+  const PointerView& view = screen.Pointer();
+  if (view.visit != pointer_visit_ || view.waiting != pointer_waiting_) {
+    // Clicks made while the page before was on view were made on it. Keys
+    // carry no view, so only a terminal with a mouse need look now.
+    if (mouse_) ReadInput();
+    pointer_visit_ = view.visit;
+    pointer_waiting_ = view.waiting;
+  }
   screen_ = &screen;
   int rows = 0;
   int columns = 0;
@@ -497,6 +525,8 @@ void TerminalFace::Resume() {
     if (const char* style = Capability("Ss")) out += tiparm(style, cursor_style_);
   }
   Send(out);
+  // A stop turns the mouse off with the rest of the game's modes.
+  if (mouse_) mousemask(kMouseReports, nullptr);
   writer_->Forget();
   full_redraw_ = true;
   if (screen_ != nullptr) Show(*screen_);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -60,7 +61,8 @@ class TerminalFace : public ConsoleFace {
   // and its waits wake at each change, only while such a cell is on view.
   explicit TerminalFace(const TerminalOptions& options = {});
   // Gives the terminal back: normal screen, cursor shown in its normal shape,
-  // echo and line mode, flow control as it was, keypad mode off. The sound
+  // echo and line mode, flow control as it was, keypad mode and mouse
+  // reporting off. The sound
   // still queued plays out first (for at most two seconds), unless a signal
   // ends the game or the terminal has gone away.
   ~TerminalFace() override;
@@ -85,6 +87,10 @@ class TerminalFace : public ConsoleFace {
   // After a stop: puts the game's terminal modes back and repaints.
   void Resume();
   void ReadInput();
+  // Moves the keys the decoder has finished into the input queue.
+  void TakeKeys();
+  // Turns curses' mouse reports into presses, each once button 1 comes up.
+  void TakeMouseReports();
   // Throws ProgramEnd{128 + the signal} once a fatal signal has arrived,
   // except while the face is closing.
   void CheckSignals();
@@ -154,6 +160,24 @@ class TerminalFace : public ConsoleFace {
   std::optional<CursorPlace> cursor_place_;
   bool ending_on_signal_ = false;
   bool terminal_lost_ = false;
+
+  // Typed keys and presses of the mouse, in the order they came.
+  std::deque<FaceInput> input_;
+  // Mouse reporting is on: the terminal's entry names its encoding.
+  bool mouse_ = false;
+  // Where button 1 went down (none: off the page) and the view then, until
+  // it comes up again.
+  struct PointerDown {
+    std::optional<CellPlace> cell;
+    int visit = 0;
+    bool waiting = false;
+  };
+  std::optional<PointerDown> down_;
+  // The pointer view of the page on the terminal, which a press made now is
+  // stamped with, and the width of that page.
+  int pointer_visit_ = 0;
+  bool pointer_waiting_ = false;
+  int layout_columns_ = 0;
 };
 
 }  // namespace talvorin

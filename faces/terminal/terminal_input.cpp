@@ -1,9 +1,12 @@
-// The terminal face's input and waits: reading keys and resizes from curses,
-// noticing a terminal that has gone away or a return from a stop, and
-// ending the game on a fatal signal from any wait.
+// The terminal face's input and waits: reading keys, mouse clicks and
+// resizes from curses, noticing a terminal that has gone away or a return
+// from a stop, and ending the game on a fatal signal from any wait.
 #include "faces/terminal/terminal_face.h"
 
 #include <curses.h>
+
+#include <vector>
+
 #include "console/program_end.h"
 
 namespace talvorin {
@@ -33,9 +36,45 @@ void TerminalFace::ReadInput() {
       untouchwin(stdscr);
       continue;
     }
+    if (result == KEY_CODE_YES && value == KEY_MOUSE) {
+      // A report ends whatever stray sequence came before it, and the keys
+      // typed before the click are read before it.
+      decoder_.Feed(static_cast<unsigned int>(value), true);
+      TakeKeys();
+      TakeMouseReports();
+      continue;
+    }
     decoder_.Feed(static_cast<unsigned int>(value), result == KEY_CODE_YES);
   }
   decoder_.EndOfInput();
+  TakeKeys();
+}
+
+void TerminalFace::TakeKeys() {
+  for (KeyText& key : decoder_.Keys()) input_.push_back(FaceInput{std::move(key), std::nullopt});
+  decoder_.Keys().clear();
+}
+
+void TerminalFace::TakeMouseReports() {
+  // Reports that came together arrive as one KEY_MOUSE, and curses hands
+  // them out newest first.
+  std::vector<MEVENT> events;
+  MEVENT event{};
+  while (getmouse(&event) == OK) events.push_back(event);
+  for (auto each = events.rbegin(); each != events.rend(); ++each) {
+    // The page the player clicked is the one last drawn.
+    const std::optional<CellPlace> cell = PageCellAt(layout_, layout_columns_, each->y, each->x);
+    if ((each->bstate & BUTTON1_PRESSED) != 0) {
+      down_ = PointerDown{cell, pointer_visit_, pointer_waiting_};
+    }
+    if ((each->bstate & BUTTON1_RELEASED) == 0 || !down_) continue;
+    // Stamped with the view of the moment the button went down: a click
+    // that began on a page that has gone since stands for nothing.
+    if (down_->cell && cell) {
+      input_.push_back(FaceInput{"", Press{*down_->cell, *cell, down_->visit, down_->waiting}});
+    }
+    down_.reset();
+  }
 }
 
 void TerminalFace::Service(const InputWait::Deadline& until) {
@@ -64,19 +103,22 @@ FaceInput TerminalFace::PollInput(double wait_seconds) {
   const InputWait::Deadline until = wait_->After(wait_seconds);
   // A resize, a return from a stop or input that makes no key wakes the
   // sleep; the wait goes on to the same deadline.
-  while (decoder_.Keys().empty()) {
+  while (input_.empty()) {
     Service(until);
     if (wait_->Passed(until)) break;
   }
-  if (decoder_.Keys().empty()) return {};
-  KeyText key = decoder_.Keys().front();
-  decoder_.Keys().pop_front();
-  return {key, std::nullopt};
+  if (input_.empty()) return {};
+  FaceInput input = std::move(input_.front());
+  input_.pop_front();
+  return input;
 }
 
 void TerminalFace::FlushKeys() {
   ReadInput();
   decoder_.Clear();
+  input_.clear();
+  // A click under way is dropped too: its release alone stands for nothing.
+  down_.reset();
 }
 
 void TerminalFace::Pause(double seconds) {

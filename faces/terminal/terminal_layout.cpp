@@ -42,6 +42,16 @@ TerminalLayout ChooseLayout(int terminal_rows, int terminal_columns, int page_co
   return layout;
 }
 
+std::optional<CellPlace> PageCellAt(const TerminalLayout& layout, int page_columns, int y, int x) {
+  if (!layout.fits || layout.cell_width < 1) return std::nullopt;
+  const int line = y - layout.top;
+  const int offset = x - layout.left;
+  if (line < 0 || line >= layout.rows || offset < 0) return std::nullopt;
+  const int column = offset / layout.cell_width + 1;
+  if (column > page_columns) return std::nullopt;
+  return CellPlace{layout.first_row + line, column};
+}
+
 bool PrefersLowerRows(const ScreenModel& screen, int page) {
   return !RowIsBlank(screen, page, kRows) && RowIsBlank(screen, page, 1);
 }

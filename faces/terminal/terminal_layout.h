@@ -2,8 +2,11 @@
 // arithmetic, shared by the terminal face and its tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "console/cell_place.h"
 
 namespace talvorin {
 
@@ -23,6 +26,12 @@ struct TerminalLayout {
 // `lower_rows`: on a 24-row terminal, show page rows 2-25 instead of 1-24.
 TerminalLayout ChooseLayout(int terminal_rows, int terminal_columns, int page_columns,
                             bool lower_rows);
+
+// The cell of a page `page_columns` wide that `layout` shows at terminal
+// line `y` and column `x` (both from 0); none off the page, and none at all
+// on a terminal too small for it. A doubled cell answers for both its
+// columns.
+std::optional<CellPlace> PageCellAt(const TerminalLayout& layout, int page_columns, int y, int x);
 
 // True when row 25 of the page has something on it and row 1 is blank, so
 // a 24-row terminal should leave out row 1 rather than row 25.

@@ -94,6 +94,16 @@ void TmuxSession::SendText(const std::string& text) {
   Tmux("send-keys -t game -l " + Quote(text));
 }
 
+void TmuxSession::SendBytes(const std::string& bytes) {
+  std::string arguments = "send-keys -t game -H";
+  char hex[4];
+  for (char byte : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    arguments += std::string(" ") + hex;
+  }
+  Tmux(arguments);
+}
+
 std::vector<std::string> TmuxSession::Capture() {
   std::string text = Tmux("capture-pane -p -N -t game");
   std::vector<std::string> rows;

@@ -51,6 +51,8 @@ class TmuxSession {
   // it took the Esc.
   void SendKeys(const std::vector<std::string>& keys);
   void SendText(const std::string& text);
+  // Bytes as the terminal would send them, such as its mouse reports.
+  void SendBytes(const std::string& bytes);
   // The screen as text rows, trailing spaces kept.
   std::vector<std::string> Capture();
   // The screen with its colour and attribute escape sequences.

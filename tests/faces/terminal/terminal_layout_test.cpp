@@ -1,11 +1,13 @@
 // Tests of where the page goes on the terminal: the chosen layout for
 // typical and odd terminal sizes, which rows a 24-row terminal leaves out,
-// and the message shown on a terminal too small for the page.
+// the page cell under a terminal line and column, and the message shown on
+// a terminal too small for the page.
 #include "faces/terminal/terminal_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -109,6 +111,56 @@ TEST(ChooseLayout, EveryFittingLayoutLiesCentredInsideTheTerminal) {
           ASSERT_LE(std::abs(l.left - right), 1);
         }
       }
+    }
+  }
+}
+
+// Terminal lines and columns count from 0, page rows and columns from 1.
+TEST(PageCellAt, FindsTheCellUnderATerminalPlaceInEachLayout) {
+  const struct {
+    const char* name;
+    int rows;
+    int columns;
+    int page_columns;
+    bool lower_rows;
+    int y;
+    int x;
+    std::optional<CellPlace> want;
+  } kCases[] = {
+      {"80 x 25, doubled: top left", 25, 80, 40, false, 0, 0, CellPlace{1, 1}},
+      {"80 x 25, doubled: the right half of the first cell", 25, 80, 40, false, 0, 1,
+       CellPlace{1, 1}},
+      {"80 x 25, doubled: the left half of the second cell", 25, 80, 40, false, 0, 2,
+       CellPlace{1, 2}},
+      {"80 x 25, doubled: a board tile", 25, 80, 40, false, 8, 39, CellPlace{9, 20}},
+      {"80 x 25, doubled: bottom right", 25, 80, 40, false, 24, 79, CellPlace{25, 40}},
+      {"80 x 25, an 80-column page", 25, 80, 80, false, 10, 45, CellPlace{11, 46}},
+      {"80 x 25, an 80-column page: last column", 25, 80, 80, false, 24, 79, CellPlace{25, 80}},
+      {"24 rows: the top line is row 1", 24, 80, 40, false, 0, 4, CellPlace{1, 3}},
+      {"24 rows: the bottom line is row 24", 24, 80, 40, false, 23, 4, CellPlace{24, 3}},
+      {"24 rows, lower rows: the top line is row 2", 24, 80, 40, true, 0, 4, CellPlace{2, 3}},
+      {"24 rows, lower rows: the bottom line is row 25", 24, 80, 40, true, 23, 4, CellPlace{25, 3}},
+      {"100 x 30, doubled: the page's first cell", 30, 100, 40, false, 2, 10, CellPlace{1, 1}},
+      {"100 x 30, doubled: a board tile", 30, 100, 40, false, 10, 49, CellPlace{9, 20}},
+      {"100 x 30, doubled: the page's last cell", 30, 100, 40, false, 26, 89, CellPlace{25, 40}},
+      {"100 x 30, doubled: left of the page", 30, 100, 40, false, 5, 9, std::nullopt},
+      {"100 x 30, doubled: right of the page", 30, 100, 40, false, 5, 90, std::nullopt},
+      {"100 x 30, doubled: above the page", 30, 100, 40, false, 1, 20, std::nullopt},
+      {"100 x 30, doubled: below the page", 30, 100, 40, false, 27, 20, std::nullopt},
+      {"60 x 25, undoubled: the page's first cell", 25, 60, 40, false, 0, 10, CellPlace{1, 1}},
+      {"60 x 25, undoubled: the page's last column", 25, 60, 40, false, 3, 49, CellPlace{4, 40}},
+      {"60 x 25, undoubled: right of the page", 25, 60, 40, false, 3, 50, std::nullopt},
+      {"too small: no cell at all", 23, 80, 40, false, 0, 0, std::nullopt},
+      {"too narrow: no cell at all", 25, 79, 80, false, 3, 3, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TerminalLayout layout = ChooseLayout(c.rows, c.columns, c.page_columns, c.lower_rows);
+    const std::optional<CellPlace> got = PageCellAt(layout, c.page_columns, c.y, c.x);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->row, c.want->row);
+      EXPECT_EQ(got->column, c.want->column);
     }
   }
 }
