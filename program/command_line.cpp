@@ -148,7 +148,7 @@ FolderChoice ChooseFolder(const std::optional<std::string>& folder_option,
 }
 
 std::string HelpText() {
-  return "Usage: talvorin [--terminal | --window] [--dir DIR]\n"
+  return "Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]\n"
          "       talvorin --help | --version\n"
          "\n"
          "A letter sliding-tile puzzle for the text terminal or a window.\n"

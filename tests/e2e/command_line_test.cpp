@@ -41,12 +41,13 @@ TEST(CommandLine, HelpVersionAndBadWordsPrintAndEndTouchingNoFile) {
     std::string first_line;  // of standard output
     std::string errors;
   } const cases[] = {
-      {"--help", "", 0, "Usage: talvorin [--terminal | --window] [--dir DIR]", ""},
+      {"--help", "", 0, "Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]", ""},
       {"--version", "", 0, "talvorin " TALVORIN_VERSION, ""},
       // Neither needs a folder, nor makes the one --dir names.
       {"--help", "env -u HOME -u XDG_DATA_HOME", 0,
-       "Usage: talvorin [--terminal | --window] [--dir DIR]", ""},
-      {"--help --dir games", "", 0, "Usage: talvorin [--terminal | --window] [--dir DIR]", ""},
+       "Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]", ""},
+      {"--help --dir games", "", 0,
+       "Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]", ""},
       {"--dir=games --version", "", 0, "talvorin " TALVORIN_VERSION, ""},
       {"--x", "", 2, "", "talvorin: unknown option '--x' (try --help)\n"},
       {"--help --x", "", 2, "", "talvorin: unknown option '--x' (try --help)\n"},
@@ -88,7 +89,7 @@ TEST(CommandLine, HelpInATerminalWritesOnlyTheTextAndLeavesTheModesAlone) {
   ASSERT_TRUE(Eventually([&] { return ReadFile(output).find("STATUS=0") != std::string::npos; }));
   std::string bytes = ReadFile(output);
   EXPECT_EQ(bytes.find('\033'), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("Usage: talvorin [--terminal | --window] [--dir DIR]\r\n"),
+  EXPECT_NE(bytes.find("Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]\r\n"),
             std::string::npos)
       << bytes;
   EXPECT_NE(ReadFile(before), "");

@@ -204,7 +204,8 @@ TEST(CommandTexts, TheVersionLineComesFirstAndTheHelpNamesEveryOptionAndTheRule)
   std::string help = HelpText();
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
-  EXPECT_EQ(Lines(help).at(0), "Usage: talvorin [--terminal | --window] [--dir DIR]");
+  EXPECT_EQ(Lines(help).at(0),
+            "Usage: talvorin [--terminal | --window] [--dir DIR] [--self-blink]");
   for (const char* part :
        {"--dir DIR", "--help", "--version", "--terminal", "--window", "--self-blink", "qelvtar.rnd",
         "qelvtar.spd", "qelvtar.mov", "${XDG_DATA_HOME:-$HOME/.local/share}/talvorin"}) {
