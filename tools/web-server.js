@@ -66,7 +66,8 @@ function serve({ folder, port }) {
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': status.size,
-        // A rebuilt game shows on the next reload.
+        // A rebuilt game reaches the browser on the next reload (its
+        // service worker shows it from the reload after).
         'Cache-Control': 'no-cache',
       });
       if (request.method === 'HEAD') {
