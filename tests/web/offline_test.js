@@ -3,7 +3,9 @@
 // build gave it, and controls the page after a reload; with the network
 // off, a reload still plays; Chromium reads the manifest without errors
 // and finds the page installable; and a site rebuilt with one file changed
-// gets a new cache name, which replaces the old on the next visit.
+// gets a new cache name, which replaces the old on the next visit, its
+// worker taking over only once the page's game has loaded. The site is
+// served from a folder of the host, not its root.
 //
 // Environment: TALVORIN_SITE (the built page), TALVORIN_SOURCE (the
 // checkout), TALVORIN_CMAKE (cmake, to write the changed site's worker),
@@ -179,6 +181,78 @@ async function playOneMove(page) {
   await waitFor(page, 'the move counted', (now) => field(now, 21, 19, 4).trim() === '1');
 }
 
+// The page's registration script, run against a stand-in for the browser's
+// worker container: a new version's worker is told to take over once the
+// page's game has loaded (data-state past "loading"), and not before, since
+// the page may still be fetching the old version's module. Each case starts
+// the script afresh with the page's state and the registration's workers,
+// then takes steps: "state:S" sets the page's state, "installed" finishes
+// the worker being installed, "found" has the browser find a new version.
+// After each step, the messages the workers got so far.
+const kTakeOverCases = [
+  ['a waiting worker, the game loading', { state: 'loading', waiting: true },
+   [['', []], ['state:playing', ['take-over']]]],
+  ['a waiting worker, before the page\'s script', { waiting: true },
+   [['', []], ['state:loading', []], ['state:ended', ['take-over']]]],
+  ['a worker installing, the game playing', { state: 'playing', installing: true },
+   [['', []], ['installed', ['take-over']]]],
+  ['the first worker, installed while the game loads', { state: 'loading', installing: true },
+   [['installed', []], ['state:failed', ['take-over']]]],
+  ['a version found later', { state: 'playing' },
+   [['', []], ['found', []], ['installed', ['take-over']]]],
+];
+
+async function checkTakeOverWaitsForTheGame(browser, url) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${url}manifest.json`);
+    const script = fs.readFileSync(path.join(source, 'faces', 'web', 'page', 'talvorin-offline.js'), 'utf8');
+    for (const [what, start, steps] of kTakeOverCases) {
+      const got = await page.evaluate(async (text, begin, actions) => {
+        const root = document.documentElement;
+        delete root.dataset.state;
+        if (begin.state) root.dataset.state = begin.state;
+        const told = [];
+        const makeWorker = (state) => {
+          const listeners = [];
+          return {
+            state,
+            postMessage: (message) => told.push(message),
+            addEventListener: (type, listener) => { if (type === 'statechange') listeners.push(listener); },
+            become(next) { this.state = next; listeners.forEach((listener) => listener()); },
+          };
+        };
+        const found = [];
+        const registration = {
+          waiting: begin.waiting ? makeWorker('installed') : null,
+          installing: begin.installing ? makeWorker('installing') : null,
+          addEventListener: (type, listener) => { if (type === 'updatefound') found.push(listener); },
+        };
+        Object.defineProperty(navigator, 'serviceWorker', {
+          configurable: true, value: { register: () => Promise.resolve(registration) },
+        });
+        const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+        (0, eval)(text);
+        const seen = [];
+        for (const action of actions) {
+          if (action.startsWith('state:')) root.dataset.state = action.slice(6);
+          else if (action === 'installed') registration.installing.become('installed');
+          else if (action === 'found') {
+            registration.installing = makeWorker('installing');
+            found.forEach((listener) => listener());
+          }
+          await settle();
+          seen.push([...told]);
+        }
+        return seen;
+      }, script, start, steps.map(([action]) => action));
+      assert.deepStrictEqual(got, steps.map(([, told]) => told), `take-over: ${what}`);
+    }
+  } finally {
+    await page.close();
+  }
+}
+
 // --- The test ------------------------------------------------------------
 
 async function checkManifest(page) {
@@ -216,17 +290,20 @@ async function main() {
     step(`puppeteer-core is missing: ${error.message}`);
     process.exit(1);
   }
-  // A copy of the site, to be rebuilt with a change later.
-  const copy = path.join(output, 'site');
-  fs.rmSync(copy, { recursive: true, force: true });
+  // A copy of the site, to be rebuilt with a change later, in a folder of
+  // the host as a player's host may put it.
+  const host = path.join(output, 'host');
+  const copy = path.join(host, 'games', 'talvorin');
+  fs.rmSync(host, { recursive: true, force: true });
   fs.cpSync(site, copy, { recursive: true });
   const firstCache = cacheNameOf(copy);
 
-  const server = serve({ folder: copy, port: 0 });
+  const server = serve({ folder: host, port: 0 });
   const served = [];
   server.on('request', (request) => served.push(request.url));
   await new Promise((resolve) => server.once('listening', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = `http://127.0.0.1:${server.address().port}/games/talvorin/`;
+  const worker = `/games/talvorin/${kWorker}`;
   const profile = fs.mkdtempSync(path.join(output, 'profile-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
@@ -251,10 +328,9 @@ async function main() {
     step('the first visit: the worker keeps the whole site');
     await page.goto(url);
     await waitForText(page, 'Type the Esc key to begin :', 60000);
-    await waitUntil('the site cached', async () => {
-      const names = await cacheNames(page);
-      return { done: names.length === 1 && names[0] === firstCache, value: names };
-    });
+    // The cache is there from the start of the install, filled by its end.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    assert.deepStrictEqual(await cacheNames(page), [firstCache]);
     assert.deepStrictEqual(await cachedFiles(page, firstCache), ['./', ...siteFiles(copy)].sort(),
                            'the cache holds every file of the site and the page\'s folder');
 
@@ -264,19 +340,22 @@ async function main() {
     step('a reload: the worker controls the page');
     await page.reload();
     await waitForText(page, 'Type the Esc key to begin :', 60000);
-    assert.strictEqual(await controller(page), `/${kWorker}`);
+    assert.strictEqual(await controller(page), worker);
 
     step('offline: a reload loads and plays');
     await page.setOfflineMode(true);
     const servedOnline = served.length;
     await page.reload();
     await playOneMove(page);
-    assert.strictEqual(await controller(page), `/${kWorker}`);
+    assert.strictEqual(await controller(page), worker);
     // The browser's own check for a new worker is no request of the page's,
     // and Chromium lets it through: the page asked for nothing.
-    assert.deepStrictEqual(served.slice(servedOnline).filter((file) => file !== `/${kWorker}`), [],
+    assert.deepStrictEqual(served.slice(servedOnline).filter((file) => file !== worker), [],
                            'the page took nothing from the server');
     await page.setOfflineMode(false);
+
+    step('a new version\'s worker takes over only once the game has loaded');
+    await checkTakeOverWaitsForTheGame(browser, url);
 
     step('a new version of the site');
     changeSite(copy);
