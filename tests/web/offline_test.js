@@ -260,6 +260,8 @@ async function checkManifest(page) {
   const got = await session.send('Page.getAppManifest');
   assert.deepStrictEqual(got.errors, [], 'Chromium reads the manifest without errors');
   assert.ok(got.url.endsWith('/manifest.json'), `the page links its manifest: ${got.url}`);
+  // Relative to the manifest: the app is the site's folder, wherever it is.
+  assert.strictEqual(got.parsed && got.parsed.scope, new URL('./', page.url()).href, 'the app\'s scope');
   const manifest = JSON.parse(got.data);
   assert.strictEqual(manifest.name, 'TALVORIN');
   assert.strictEqual(manifest.short_name, 'TALVORIN');
