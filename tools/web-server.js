@@ -79,7 +79,8 @@ function sendFile(request, response, file, fd, size) {
   response.statusCode = 200;
   response.setHeader('Content-Type', kTypes[path.extname(file)] || 'application/octet-stream');
   response.setHeader('Content-Length', size);
-  // A rebuilt game shows on the next reload.
+  // A rebuilt game reaches the browser on the next reload (its service
+  // worker shows it from the reload after).
   response.setHeader('Cache-Control', 'no-cache');
   if (request.method === 'HEAD') {
     fs.close(fd, () => {});
