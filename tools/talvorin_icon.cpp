@@ -27,10 +27,8 @@ constexpr int kLargestSize = 4096;
 constexpr int kSvgSize = talvorin::kSmallestIconSize;
 
 // --- PNG ---------------------------------------------------------------------
-// An indexed-colour PNG, its palette the text mode's sixteen colours, whose
-// image data is a zlib stream of stored deflate blocks: no compression
-// library needed, and one byte a pixel keeps even the largest icon small
-// enough.
+// An indexed-colour PNG, its palette the text mode's sixteen colours, its
+// image data deflated here: no compression library needed.
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
   crc = ~crc;
@@ -65,24 +63,109 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
   PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
 }
 
-std::vector<std::uint8_t> ZlibStored(const std::vector<std::uint8_t>& raw) {
-  constexpr std::size_t kLargestBlock = 65535;
+// Deflate with its fixed codes, its matches taken from the byte before and
+// from the row above: an icon is long runs of one colour and rows that
+// repeat, which those two find, and the largest icon stays a few kilobytes.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  // `count` bits of `value`, lowest first.
+  void Put(std::uint32_t value, int count) {
+    for (int bit = 0; bit < count; ++bit) PutBit((value >> bit) & 1U);
+  }
+  // A Huffman code, highest bit first.
+  void PutCode(std::uint32_t code, int length) {
+    for (int bit = length - 1; bit >= 0; --bit) PutBit((code >> bit) & 1U);
+  }
+  void Flush() {
+    if (used_ > 0) out_.push_back(current_);
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  void PutBit(std::uint32_t bit) {
+    current_ = static_cast<std::uint8_t>(current_ | (bit << used_));
+    if (++used_ == 8) Flush();
+  }
+  std::vector<std::uint8_t>& out_;
+  std::uint8_t current_ = 0;
+  int used_ = 0;
+};
+
+void PutSymbol(BitWriter& bits, int symbol) {
+  if (symbol < 144) {
+    bits.PutCode(0x30U + static_cast<std::uint32_t>(symbol), 8);
+  } else if (symbol < 256) {
+    bits.PutCode(0x190U + static_cast<std::uint32_t>(symbol - 144), 9);
+  } else if (symbol < 280) {
+    bits.PutCode(static_cast<std::uint32_t>(symbol - 256), 7);
+  } else {
+    bits.PutCode(0xC0U + static_cast<std::uint32_t>(symbol - 280), 8);
+  }
+}
+
+constexpr int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                 33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::size_t kShortestMatch = 3;
+constexpr std::size_t kLongestMatch = 258;
+constexpr std::size_t kWindow = 32768;
+
+void PutMatch(BitWriter& bits, int length, int distance) {
+  int code = 28;
+  while (kLengthBase[code] > length) --code;
+  PutSymbol(bits, 257 + code);
+  bits.Put(static_cast<std::uint32_t>(length - kLengthBase[code]), kLengthExtra[code]);
+  int place = 29;
+  while (kDistanceBase[place] > distance) --place;
+  bits.PutCode(static_cast<std::uint32_t>(place), 5);
+  bits.Put(static_cast<std::uint32_t>(distance - kDistanceBase[place]), kDistanceExtra[place]);
+}
+
+std::size_t MatchLength(const std::vector<std::uint8_t>& raw, std::size_t at,
+                        std::size_t distance) {
+  if (distance == 0 || distance > at || distance > kWindow) return 0;
+  std::size_t length = 0;
+  while (length < kLongestMatch && at + length < raw.size() &&
+         raw[at + length] == raw[at + length - distance]) {
+    ++length;
+  }
+  return length;
+}
+
+std::vector<std::uint8_t> Zlib(const std::vector<std::uint8_t>& raw, std::size_t row_bytes) {
   // Deflate, 32 KiB window, no dictionary; the check bits make 0x7801 a
   // multiple of 31.
   std::vector<std::uint8_t> out{0x78, 0x01};
-  std::size_t offset = 0;
-  do {
-    const std::size_t length = std::min(kLargestBlock, raw.size() - offset);
-    const bool last = offset + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(length));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.push_back(static_cast<std::uint8_t>(~length));
-    out.push_back(static_cast<std::uint8_t>(~length >> 8));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(offset),
-               raw.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    offset += length;
-  } while (offset < raw.size());
+  BitWriter bits(out);
+  bits.Put(1, 1);  // the last block
+  bits.Put(1, 2);  // of fixed codes
+  std::size_t at = 0;
+  while (at < raw.size()) {
+    std::size_t distance = 1;
+    std::size_t length = MatchLength(raw, at, 1);
+    const std::size_t above = MatchLength(raw, at, row_bytes);
+    if (above > length) {
+      length = above;
+      distance = row_bytes;
+    }
+    if (length >= kShortestMatch) {
+      PutMatch(bits, static_cast<int>(length), static_cast<int>(distance));
+      at += length;
+    } else {
+      PutSymbol(bits, raw[at]);
+      ++at;
+    }
+  }
+  PutSymbol(bits, 256);
+  bits.Flush();
   PutBigEndian(out, Adler32(raw));
   return out;
 }
@@ -108,7 +191,7 @@ std::vector<std::uint8_t> Png(const talvorin::IconPicture& picture) {
     rows.push_back(0);  // filter type None
     for (int x = 0; x < picture.size; ++x) rows.push_back(picture.at(x, y));
   }
-  PutChunk(out, "IDAT", ZlibStored(rows));
+  PutChunk(out, "IDAT", Zlib(rows, static_cast<std::size_t>(picture.size) + 1));
   PutChunk(out, "IEND", {});
   return out;
 }
