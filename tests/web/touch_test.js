@@ -152,21 +152,46 @@ function arrowsFor(rows) {
   return arrows;
 }
 
-// A tap on the tile the arrow slides.
+// A tap on the tile the arrow slides; every other one with a finger that
+// trembles over the tile's edge, less than a third of a tile, and stays a
+// tap on the tile.
+let taps = 0;
 async function tapTile(page, cells, arrow) {
   const [row, column] = tileFor(cells, arrow);
-  await tapCell(page, row, column);
+  taps += 1;
+  if (taps % 2 === 1) {
+    await tapCell(page, row, column);
+    return;
+  }
+  const at = await cellCentre(page, row, column);
+  const box = await canvasBox(page);
+  const cell = box.width / 40;
+  await page.touchscreen.touchStart(at.x + 0.35 * cell, at.y);
+  await page.touchscreen.touchMove(at.x + 0.5 * cell, at.y + 0.1 * cell);
+  await page.touchscreen.touchMove(at.x + 0.65 * cell, at.y);
+  await page.touchscreen.touchEnd();
 }
 
-// A finger laid on the tile the arrow slides and drawn most of a tile's
-// way towards the gap, in a few moves, a little off straight.
+// A finger drawn the way the arrow slides a tile, in a few moves, a little
+// off straight; by turns most of a tile's way from the middle of the tile
+// that moves, and less than half of it across the gap, where a tap does
+// nothing: the finger comes up on the cell it went down on.
+let swipes = 0;
 async function swipeTile(page, cells, arrow) {
-  const [row, column] = tileFor(cells, arrow);
+  swipes += 1;
+  const long = swipes % 2 === 1;
+  const [row, column] = long ? tileFor(cells, arrow) : kBoardCells[cells.indexOf(kBlank)];
   const from = await cellCentre(page, row, column);
   const box = await canvasBox(page);
   const tile = { x: box.width / 20, y: (box.height * 2) / kRows };
   const way = { up: [0, -1], down: [0, 1], left: [-1, 0], right: [1, 0] }[arrow];
-  const reach = 0.8;
+  const reach = long ? 0.8 : 0.4;
+  if (!long) {
+    // Four tenths of a cell behind the middle (a tile is two cells): the
+    // finger comes up four tenths of a cell before it.
+    from.x -= way[0] * tile.x * 0.2;
+    from.y -= way[1] * tile.y * 0.2;
+  }
   await page.touchscreen.touchStart(from.x, from.y);
   for (const share of [0.3, 0.7, 1]) {
     await page.touchscreen.touchMove(from.x + way[0] * tile.x * reach * share + way[1] * 2 * share,
@@ -322,6 +347,22 @@ async function checkHand(page) {
   };
   assert.strictEqual(await cursorAt(prompt.row, prompt.column + 3), 'pointer', 'a hand over the prompt');
   assert.notStrictEqual(await cursorAt(5, 3), 'pointer', 'no hand over the title\'s frame');
+
+}
+
+// Neither the wheel nor another button than the first is a press: the
+// start prompt stays.
+async function checkNoPresses(page) {
+  const before = (await dataset(page)).presses;
+  const prompt = find(await visibleRows(page), '<F7>');
+  const at = await cellCentre(page, prompt.row, prompt.column + 1);
+  await page.mouse.click(at.x, at.y, { button: 'right' });
+  await page.mouse.click(at.x, at.y, { button: 'middle' });
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.wheel({ deltaY: 120 });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.strictEqual((await dataset(page)).presses, before, 'no press from the wheel or other buttons');
+  assert.ok((await visibleRows(page)).join('\n').includes('Type <F7> to start'), 'the prompt stays');
 }
 
 async function checkLandscape(page) {
@@ -346,6 +387,33 @@ async function checkLandscape(page) {
   const file = path.join(output, 'phone-landscape.png');
   await page.screenshot({ path: file });
   step(`screenshot ${file}`);
+}
+
+// Where the screen has a pixel or more for each of the picture's, the
+// picture's own pixels are shown, nearest-sampled: only the sixteen
+// colours.
+async function checkFinePixels(page) {
+  await page.setViewport({ ...kPortrait, deviceScaleFactor: 2 });
+  await waitForDataset(page, 'nearest sampling at two device pixels a pixel',
+                       (d) => d.sampling === 'nearest');
+  const canvas = await page.$eval('#display', (element) => ({
+    width: element.width, height: element.height,
+    rendering: getComputedStyle(element).imageRendering }));
+  assert.deepStrictEqual(canvas, { width: 720, height: 400, rendering: 'pixelated' });
+  const file = path.join(output, 'phone-portrait-dpr2.png');
+  await page.screenshot({ path: file });
+  const shot = decodePng(fs.readFileSync(file));
+  const box = await canvasBox(page);
+  const palette = new Set(kPalette);
+  let outside = 0;
+  for (let y = Math.ceil(box.top * 2); y < Math.floor(box.bottom * 2); y += 1) {
+    for (let x = Math.ceil(box.left * 2); x < Math.floor(box.right * 2); x += 1) {
+      const at = (y * shot.width + x) * 3;
+      if (!palette.has(shot.pixels.slice(at, at + 3).toString('hex'))) outside += 1;
+    }
+  }
+  assert.strictEqual(shot.width, kPortrait.width * 2, 'a screenshot in device pixels');
+  assert.strictEqual(outside, 0, 'every shown pixel is one of the sixteen colours');
 }
 
 async function main() {
@@ -399,6 +467,7 @@ async function main() {
     await waitForText(page, 'Type <F7> to start');
     await waitForDataset(page, 'the sound started by the tap', (d) => d.soundStarted === 'yes');
     await waitForKeys(page, ['F7']);
+    await checkNoPresses(page);
 
     step('F10 through its key on the screen: the records reset on the play page');
     await tapText(page, '<F7>');
@@ -428,6 +497,7 @@ async function main() {
 
     step('the phone on its side');
     await checkLandscape(page);
+    await checkFinePixels(page);
     assert.ok(Number((await dataset(page)).presses) > tapped.length + swiped.length, 'presses counted');
     assert.deepStrictEqual(failures, []);
     step('passed');
