@@ -48,8 +48,9 @@
     root.dataset.touch = touchScreen() ? 'yes' : 'no';
     screenBox.style.height = '';
     root.classList.remove('fitted');
-    const steps = Math.max(1, Math.min(Math.floor(screenBox.clientWidth / 4),
-                                       Math.floor(screenBox.clientHeight / 3)));
+    // (clientHeight would round a height of fractional lines up.)
+    const space = screenBox.getBoundingClientRect();
+    const steps = Math.max(1, Math.min(Math.floor(space.width / 4), Math.floor(space.height / 3)));
     canvas.style.width = `${steps * 4}px`;
     canvas.style.height = `${steps * 3}px`;
     if (window.matchMedia && window.matchMedia('(orientation: portrait)').matches) {
@@ -57,6 +58,16 @@
       screenBox.style.height = `${steps * 3}px`;
     }
     sampleFor(steps * 4, steps * 3);
+  }
+
+  // A window moved to a screen of another pixel density keeps its size.
+  function watchPixelRatio() {
+    if (!window.matchMedia) return;
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => {
+        fitScreen();
+        watchPixelRatio();
+      }, { once: true });
   }
 
   // The picture, as the game last drew it, and how it is shown: pixel for
@@ -625,6 +636,7 @@
     clearScreen();
     fitScreen();
     window.addEventListener('resize', fitScreen);
+    watchPixelRatio();
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', onPointerDown);
     canvas.addEventListener('pointerdown', onCanvasPointerDown);
