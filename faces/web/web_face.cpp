@@ -152,6 +152,8 @@ void WebFace::Show(const ScreenModel& screen) {
   if (screen_ != &screen) presenter_.Invalidate();
   screen_ = &screen;
   PresentIfChanged();
+  // Presses come in only while the browser runs, in the waits, each stamped
+  // as it comes: none is left to stamp with the view this one ends.
   AdoptPointerView();
 }
 
