@@ -79,21 +79,28 @@
   let shown = null;  // { width, height, across, down } while averaged
 
   // For each of `to` shown pixels, the picture's pixels (of `from`) it
-  // covers and the share of each: [pixel, share, pixel, share, ...].
+  // covers, from pixel[first[t]] on for count[t] of them, and the share of
+  // each in share[].
   function coverage(from, to) {
     const step = from / to;
-    const taps = [];
+    const first = new Int32Array(to);
+    const count = new Int32Array(to);
+    const pixel = [];
+    const share = [];
     for (let t = 0; t < to; t += 1) {
       const begin = t * step;
       const end = (t + 1) * step;
-      const list = [];
+      first[t] = pixel.length;
       for (let p = Math.floor(begin); p < Math.min(from, Math.ceil(end)); p += 1) {
         const part = Math.min(end, p + 1) - Math.max(begin, p);
-        if (part > 1e-9) list.push(p, part / step);
+        if (part > 1e-9) {
+          pixel.push(p);
+          share.push(part / step);
+        }
       }
-      taps.push(list);
+      count[t] = pixel.length - first[t];
     }
-    return taps;
+    return { first, count, pixel: Int32Array.from(pixel), share: Float32Array.from(share) };
   }
 
   function sampleFor(cssWidth, cssHeight) {
@@ -118,43 +125,68 @@
     drawPicture(0, 0, kPictureWidth, kPictureHeight);
   }
 
-  // Puts a part of the picture on the canvas, as it is shown.
+  // Puts a part of the picture on the canvas, as it is shown. Averaged, in
+  // two passes: across, the picture's lines under the part into `lines`,
+  // then down those into the shown pixels.
+  let lines = new Float32Array(0);
   function drawPicture(left, top, width, height) {
     if (shown === null) {
       context.putImageData(pictureImage, 0, 0, left, top, width, height);
       return;
     }
-    const x0 = Math.floor(left * shown.width / kPictureWidth);
-    const x1 = Math.min(shown.width, Math.ceil((left + width) * shown.width / kPictureWidth));
-    const y0 = Math.floor(top * shown.height / kPictureHeight);
-    const y1 = Math.min(shown.height, Math.ceil((top + height) * shown.height / kPictureHeight));
+    const { across, down } = shown;
+    const x0 = Math.floor((left * shown.width) / kPictureWidth);
+    const x1 = Math.min(shown.width, Math.ceil(((left + width) * shown.width) / kPictureWidth));
+    const y0 = Math.floor((top * shown.height) / kPictureHeight);
+    const y1 = Math.min(shown.height, Math.ceil(((top + height) * shown.height) / kPictureHeight));
     if (x1 <= x0 || y1 <= y0) return;
-    const out = context.createImageData(x1 - x0, y1 - y0);
-    const sums = new Float32Array((x1 - x0) * 3);
+    const wide = x1 - x0;
+    const lineFrom = down.pixel[down.first[y0]];
+    const lineTo = down.pixel[down.first[y1 - 1] + down.count[y1 - 1] - 1] + 1;
+    const needed = (lineTo - lineFrom) * wide * 3;
+    if (lines.length < needed) lines = new Float32Array(needed);
     let at = 0;
-    for (let y = y0; y < y1; y += 1) {
-      sums.fill(0);
-      const down = shown.down[y];
-      for (let j = 0; j < down.length; j += 2) {
-        const line = down[j] * kPictureWidth * 4;
-        const share = down[j + 1];
-        for (let x = x0; x < x1; x += 1) {
-          const across = shown.across[x];
-          const k = (x - x0) * 3;
-          for (let i = 0; i < across.length; i += 2) {
-            const p = line + across[i] * 4;
-            const part = share * across[i + 1];
-            sums[k] += part * picturePixels[p];
-            sums[k + 1] += part * picturePixels[p + 1];
-            sums[k + 2] += part * picturePixels[p + 2];
-          }
+    for (let line = lineFrom; line < lineTo; line += 1) {
+      const row = line * kPictureWidth * 4;
+      for (let x = x0; x < x1; x += 1) {
+        let red = 0;
+        let green = 0;
+        let blue = 0;
+        for (let k = across.first[x], end = k + across.count[x]; k < end; k += 1) {
+          const p = row + across.pixel[k] * 4;
+          const part = across.share[k];
+          red += part * picturePixels[p];
+          green += part * picturePixels[p + 1];
+          blue += part * picturePixels[p + 2];
         }
+        lines[at] = red;
+        lines[at + 1] = green;
+        lines[at + 2] = blue;
+        at += 3;
       }
-      for (let k = 0; k < sums.length; k += 3) {
-        out.data[at] = Math.round(sums[k]);
-        out.data[at + 1] = Math.round(sums[k + 1]);
-        out.data[at + 2] = Math.round(sums[k + 2]);
-        out.data[at + 3] = 255;
+    }
+    const out = context.createImageData(wide, y1 - y0);
+    const data = out.data;
+    at = 0;
+    for (let y = y0; y < y1; y += 1) {
+      const firstTap = down.first[y];
+      const taps = down.count[y];
+      for (let x = 0; x < wide; x += 1) {
+        let red = 0;
+        let green = 0;
+        let blue = 0;
+        for (let k = firstTap; k < firstTap + taps; k += 1) {
+          const q = ((down.pixel[k] - lineFrom) * wide + x) * 3;
+          const part = down.share[k];
+          red += part * lines[q];
+          green += part * lines[q + 1];
+          blue += part * lines[q + 2];
+        }
+        // (The clamped array rounds to the nearest.)
+        data[at] = red;
+        data[at + 1] = green;
+        data[at + 2] = blue;
+        data[at + 3] = 255;
         at += 4;
       }
     }
