@@ -476,6 +476,9 @@ async function main() {
     assert.notStrictEqual(field(rows, 16, 3, 5), '59:59', 'no speed record yet');
     await page.tap(`#keys button:nth-child(${kPlayKeys.indexOf('F10') + 1})`);
     rows = await waitFor(page, 'the records reset', (now) => field(now, 16, 3, 5) === '59:59');
+    const playShot = path.join(output, 'phone-portrait-play.png');
+    await page.screenshot({ path: playShot });
+    step(`screenshot ${playShot}`);
 
     step('a game played by taps');
     const tapped = arrowsFor(rows);
