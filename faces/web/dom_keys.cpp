@@ -169,3 +169,68 @@ DomKeyPress MapDomKey(const DomKeyEvent& event, bool num_lock) {
 }
 
 }  // namespace talvorin
+
+namespace talvorin {
+
+namespace {
+
+struct ScanName {
+  int scan;
+  const char* name;
+};
+constexpr ScanName kScanNames[] = {
+    {Scan::F1, "F1"},       {Scan::F2, "F2"},         {Scan::F3, "F3"},
+    {Scan::F4, "F4"},       {Scan::F5, "F5"},         {Scan::F6, "F6"},
+    {Scan::F7, "F7"},       {Scan::F8, "F8"},         {Scan::F9, "F9"},
+    {Scan::F10, "F10"},     {Scan::F11, "F11"},       {Scan::F12, "F12"},
+    {Scan::Left, "\u2190"}, {Scan::Right, "\u2192"},  {Scan::Up, "\u2191"},
+    {Scan::Down, "\u2193"}, {Scan::Home, "Home"},     {Scan::End, "End"},
+    {Scan::PageUp, "PgUp"}, {Scan::PageDown, "PgDn"}, {Scan::Insert, "Ins"},
+    {Scan::Delete, "Del"},
+};
+
+void AppendUtf8(char32_t character, std::string& text) {
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string KeyName(const KeyText& key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    for (const ScanName& each : kScanNames) {
+      if (IsExtended(key, each.scan)) return each.name;
+    }
+    return {};
+  }
+  if (key.size() != 1) return {};
+  switch (key[0]) {
+    case Key::Escape:
+      return "Esc";
+    case Key::Return:
+      return "Return";
+    case Key::Tab:
+      return "Tab";
+    case Key::Backspace:
+      return "Backspace";
+    case ' ':
+      return "Space";
+    default:
+      break;
+  }
+  const auto code = static_cast<unsigned char>(key[0]);
+  if (code < 0x20 || code == 0x7F) return {};
+  std::string name;
+  AppendUtf8(Cp437ToUnicode(code), name);
+  return name;
+}
+
+}  // namespace talvorin

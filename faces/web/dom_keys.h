@@ -10,6 +10,7 @@
 // is read from `code`, so the game's own Num Lock decides what it does.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/key_text.h"
@@ -50,5 +51,10 @@ struct DomKeyPress {
 // keypad's keys are digits and its point, with it off the cursor keys
 // printed under them.
 DomKeyPress MapDomKey(const DomKeyEvent& event, bool num_lock);
+
+// The name a key on the screen bears for `key`, as the keyboard prints it:
+// "Esc", "F1", "Return", "←" for Left; an ordinary key's own character
+// (UTF-8); empty for no key.
+std::string KeyName(const KeyText& key);
 
 }  // namespace talvorin

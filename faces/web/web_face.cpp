@@ -61,8 +61,18 @@ WebFace* WebFace::Listening() {
 
 DomKeyPress WebFace::KeyDown(const DomKeyEvent& event) {
   DomKeyPress press = MapDomKey(event, num_lock_);
-  if (press.action == DomKeyPress::Action::Deliver) keys_.push_back(press.key);
+  if (press.action == DomKeyPress::Action::Deliver) inputs_.push_back({press.key, std::nullopt});
   return press;
+}
+
+void WebFace::PointerPress(CellPlace first, CellPlace last) {
+  if (screen_ == nullptr) return;
+  inputs_.push_back({KeyText{}, Press{first, last, view_.visit, view_.waiting}});
+}
+
+void WebFace::ScreenKey(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= view_.keys.size()) return;
+  inputs_.push_back({view_.keys[static_cast<std::size_t>(index)], std::nullopt});
 }
 
 std::string WebFace::VisibleText() const {
@@ -89,10 +99,43 @@ void WebFace::PresentIfChanged() {
   PutFrame(presenter_.Picture().pixels.data(), kPictureWidth, kPictureHeight, changed);
 }
 
+namespace {
+
+bool SameView(const PointerView& a, const PointerView& b) {
+  if (a.page != b.page || a.visit != b.visit || a.waiting != b.waiting || a.keys != b.keys ||
+      a.live.size() != b.live.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < a.live.size(); ++k) {
+    if (!(a.live[k].place == b.live[k].place) || a.live[k].width != b.live[k].width) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WebFace::AdoptPointerView() {
+  if (screen_ == nullptr) return;
+  const PointerView& now = screen_->Pointer();
+  if (view_columns_ == screen_->Columns() && SameView(view_, now)) return;
+  view_ = now;
+  view_columns_ = screen_->Columns();
+  std::vector<PointerSpan> spans;
+  spans.reserve(view_.live.size());
+  for (const LiveSpan& span : view_.live) {
+    spans.push_back(PointerSpan{span.place.row, span.place.column, span.width});
+  }
+  std::vector<std::string> names;
+  for (const KeyText& key : view_.keys) names.push_back(KeyName(key));
+  TellPointerView(view_columns_, spans, names);
+}
+
 void WebFace::Wait(double deadline_ms, bool until_key) {
   for (;;) {
     PresentIfChanged();
-    if (until_key && !keys_.empty()) return;
+    // Whatever the page takes in while the browser runs was made on this.
+    AdoptPointerView();
+    if (until_key && !inputs_.empty()) return;
     const double now = PageNowMs();
     if (now >= deadline_ms) return;
     double until = deadline_ms;
@@ -109,14 +152,17 @@ void WebFace::Show(const ScreenModel& screen) {
   if (screen_ != &screen) presenter_.Invalidate();
   screen_ = &screen;
   PresentIfChanged();
+  // Presses come in only while the browser runs, in the waits, each stamped
+  // as it comes: none is left to stamp with the view this one ends.
+  AdoptPointerView();
 }
 
 FaceInput WebFace::PollInput(double wait_seconds) {
-  if (keys_.empty() && wait_seconds > 0) Wait(PageNowMs() + wait_seconds * 1000.0, true);
-  if (keys_.empty()) return {};
-  KeyText key = keys_.front();
-  keys_.pop_front();
-  return {key, std::nullopt};
+  if (inputs_.empty() && wait_seconds > 0) Wait(PageNowMs() + wait_seconds * 1000.0, true);
+  if (inputs_.empty()) return {};
+  FaceInput input = inputs_.front();
+  inputs_.pop_front();
+  return input;
 }
 
 void WebFace::Tone(int frequency, float ticks) {
@@ -158,6 +204,22 @@ EMSCRIPTEN_KEEPALIVE int talvorin_key_down(const char* key, const char* code, in
   const DomKeyPress press = face != nullptr ? face->KeyDown(event) : MapDomKey(event, true);
   return (press.kept_from_browser ? talvorin::kKeptFromBrowser : 0) |
          (press.action == DomKeyPress::Action::FullScreen ? talvorin::kFullScreen : 0);
+}
+
+// A press on the canvas from one cell to another (the same cell: a tap),
+// rows and columns from 1. Nothing while no game runs.
+EMSCRIPTEN_KEEPALIVE void talvorin_pointer_press(int first_row, int first_column, int last_row,
+                                                 int last_column) {
+  talvorin::WebFace* face = talvorin::WebFace::Listening();
+  if (face == nullptr) return;
+  face->PointerPress(talvorin::CellPlace{first_row, first_column},
+                     talvorin::CellPlace{last_row, last_column});
+}
+
+// The key on the screen at `index` of those the page was last told of.
+EMSCRIPTEN_KEEPALIVE void talvorin_screen_key(int index) {
+  talvorin::WebFace* face = talvorin::WebFace::Listening();
+  if (face != nullptr) face->ScreenKey(index);
 }
 
 // The visible page as UTF-8 text, 25 lines; empty while no game runs.

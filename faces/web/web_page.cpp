@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace talvorin {
 
@@ -20,6 +22,14 @@ EM_JS(void, talvorin_put_frame, (const void* pixels, int width, int height, cons
                                  int count), {
   Module['talvorinPage'].frame(HEAPU8.buffer, pixels, width, height,
                                HEAP32.subarray(areas >> 2, (areas >> 2) + count * 4));
+});
+
+// `spans` holds row, column and width of each of `count` spans; `names`
+// the keys' names, each ended by a newline.
+EM_JS(void, talvorin_tell_pointer_view, (int columns, const int* spans, int count,
+                                         const char* names), {
+  Module['talvorinPage'].view(columns, Array.from(HEAP32.subarray(spans >> 2, (spans >> 2) + count * 3)),
+                              UTF8ToString(names).split('\n').slice(0, -1));
 });
 
 EM_JS(void, talvorin_schedule_tone, (int frequency, double start_ms, double end_ms), {
@@ -62,6 +72,17 @@ void PutFrame(const Rgba* pixels, int width, int height, const std::vector<Area>
     areas.insert(areas.end(), {area.left, area.top, area.width, area.height});
   }
   talvorin_put_frame(pixels, width, height, areas.data(), static_cast<int>(changed.size()));
+}
+
+void TellPointerView(int columns, const std::vector<PointerSpan>& live,
+                     const std::vector<std::string>& key_names) {
+  std::vector<int> spans;
+  spans.reserve(live.size() * 3);
+  for (const PointerSpan& span : live)
+    spans.insert(spans.end(), {span.row, span.column, span.width});
+  std::string names;
+  for (const std::string& name : key_names) names += name + '\n';
+  talvorin_tell_pointer_view(columns, spans.data(), static_cast<int>(live.size()), names.c_str());
 }
 
 void ScheduleTone(int frequency, double start_ms, double end_ms) {

@@ -27,6 +27,19 @@ void WaitForBrowser(int milliseconds);
 // which keeps the rest as it was.
 void PutFrame(const Rgba* pixels, int width, int height, const std::vector<Area>& changed);
 
+// Cells of a row, from a column on, that a press acts on.
+struct PointerSpan {
+  int row = 0;
+  int column = 0;
+  int width = 0;
+};
+
+// Tells the page, for the page on view, how many columns wide it is, the
+// cells where a pointer shows its hand, and the names of the keys to offer
+// on a touch screen, in order.
+void TellPointerView(int columns, const std::vector<PointerSpan>& live,
+                     const std::vector<std::string>& key_names);
+
 // Sounds a square wave from `start_ms` to `end_ms` on the page's clock,
 // where the browser lets the page's sound run; in silence otherwise.
 void ScheduleTone(int frequency, double start_ms, double end_ms);

@@ -155,5 +155,34 @@ TEST(DomKeys, EachKeydownBecomesTheWindowFacesKeyText) {
   }
 }
 
+// The keys on a touch screen bear the names printed on a PC keyboard; a
+// key that has no name there gets no key on the screen.
+TEST(DomKeys, KeysOnTheScreenBearTheKeyboardsNames) {
+  const struct {
+    KeyText key;
+    std::string name;
+  } cases[] = {
+      {OrdinaryKey(Key::Escape), "Esc"},
+      {OrdinaryKey(Key::Return), "Return"},
+      {OrdinaryKey(' '), "Space"},
+      {ExtendedKey(Scan::F1), "F1"},
+      {ExtendedKey(Scan::F7), "F7"},
+      {ExtendedKey(Scan::F10), "F10"},
+      {ExtendedKey(Scan::Left), "\u2190"},
+      {ExtendedKey(Scan::Right), "\u2192"},
+      {ExtendedKey(Scan::Up), "\u2191"},
+      {ExtendedKey(Scan::Down), "\u2193"},
+      {OrdinaryKey('y'), "y"},
+      // Code page 437's e acute, as the page's text is UTF-8.
+      {OrdinaryKey(static_cast<char>(0x82)), "\u00e9"},
+      {ExtendedKey(Scan::Other), ""},
+      {OrdinaryKey(1), ""},
+      {KeyText{}, ""},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(KeyName(each.key), each.name) << "the key of the name \"" << each.name << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace talvorin::testing
