@@ -469,18 +469,17 @@ async function main() {
     await waitForKeys(page, ['F7']);
     await checkNoPresses(page);
 
-    step('F10 through its key on the screen: the records reset on the play page');
+    step('a game played by taps');
     await tapText(page, '<F7>');
     let rows = await waitFor(page, 'the clue and the clock', inPlay);
     await waitForKeys(page, kPlayKeys);
-    assert.notStrictEqual(field(rows, 16, 3, 5), '59:59', 'no speed record yet');
-    await page.tap(`#keys button:nth-child(${kPlayKeys.indexOf('F10') + 1})`);
-    rows = await waitFor(page, 'the records reset', (now) => field(now, 16, 3, 5) === '59:59');
+    // A new storage starts with the records F10 stores, for the first game
+    // to beat.
+    assert.strictEqual(field(rows, 16, 3, 5), '59:59', 'a new storage\'s speed record');
+    assert.strictEqual(field(rows, 11, 3, 5).trim(), '999', 'a new storage\'s moves record');
     const playShot = path.join(output, 'phone-portrait-play.png');
     await page.screenshot({ path: playShot });
     step(`screenshot ${playShot}`);
-
-    step('a game played by taps');
     const tapped = arrowsFor(rows);
     await playGame(page, tapped, (cells, arrow) => tapTile(page, cells, arrow));
     await waitForText(page, 'RETURN key to PLAY AGAIN', 120000);
@@ -491,6 +490,11 @@ async function main() {
     assert.notStrictEqual(field(rows, 16, 3, 5), '59:59', 'the game\'s speed record');
     await tapText(page, '<F7>');
     rows = await waitFor(page, 'the second board', inPlay);
+
+    step('F10 through its key on the screen: the records reset on the play page');
+    await page.tap(`#keys button:nth-child(${kPlayKeys.indexOf('F10') + 1})`);
+    rows = await waitFor(page, 'the records reset', (now) => field(now, 16, 3, 5) === '59:59');
+    assert.strictEqual(field(rows, 11, 3, 5).trim(), '999', 'the moves record reset');
 
     step('a game played by swipes');
     assert.strictEqual(moves(rows), '0', 'no move made yet');
