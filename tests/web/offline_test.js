@@ -19,10 +19,11 @@ const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const {
+  step, requiredFolder, startBrowser, visibleRows, field, waitFor, waitForText, patient,
+} = require('./page_kit.js');
 
-const kSkip = 77;
 const kWorker = 'talvorin-worker.js';
-const kPatienceMs = 120000;
 const site = requiredFolder('TALVORIN_SITE');
 const source = requiredFolder('TALVORIN_SOURCE');
 const output = requiredFolder('TALVORIN_WEB_OUTPUT');
@@ -30,40 +31,6 @@ const cmake = process.env.TALVORIN_CMAKE || 'cmake';
 const { serve } = require(path.join(source, 'tools', 'web-server.js'));
 for (const name of ['HOME', 'XDG_DATA_HOME']) {
   if (process.env[name]) fs.mkdirSync(process.env[name], { recursive: true });
-}
-
-function requiredFolder(name) {
-  const folder = process.env[name];
-  if (!folder || !fs.existsSync(folder)) {
-    console.error(`offline_test: ${name} must name a folder`);
-    process.exit(1);
-  }
-  return path.resolve(folder);
-}
-
-function step(text) {
-  console.log(`offline_test: ${text}`);
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(folder, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  return null;
-}
-
-function cannotStart(reason) {
-  console.log(`offline_test: Chromium cannot start here: ${reason}`);
-  if (process.env.CI === 'true') {
-    console.log('offline_test: failing, since CI=true');
-    process.exit(1);
-  }
-  console.log('offline_test: skipped');
-  process.exit(kSkip);
 }
 
 // --- The site on disk ----------------------------------------------------
@@ -104,31 +71,6 @@ function changeSite(folder) {
 }
 
 // --- What the page shows -------------------------------------------------
-
-async function visibleRows(page) {
-  const text = await page.evaluate(() => (window.talvorin ? window.talvorin.visibleText() : ''));
-  return text.split('\n');
-}
-
-function field(rows, row, column, width) {
-  return (rows[row - 1] || '').padEnd(column - 1 + width).substr(column - 1, width);
-}
-
-async function waitFor(page, what, test, timeout = 30000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const rows = await visibleRows(page);
-    if (test(rows)) return rows;
-    if (Date.now() > deadline) {
-      throw new Error(`no ${what} within ${timeout} ms; the page shows:\n${rows.join('\n')}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-function waitForText(page, text, timeout) {
-  return waitFor(page, `"${text}"`, (rows) => rows.join('\n').includes(text), timeout);
-}
 
 async function waitUntil(what, test, timeout = 30000) {
   const deadline = Date.now() + timeout;
@@ -283,15 +225,6 @@ async function checkManifest(page) {
 }
 
 async function main() {
-  const chromium = findChromium();
-  if (!chromium) cannotStart('no chromium on PATH (tools/install-deps --test installs it)');
-  let puppeteer;
-  try {
-    puppeteer = require('puppeteer-core');
-  } catch (error) {
-    step(`puppeteer-core is missing: ${error.message}`);
-    process.exit(1);
-  }
   // A copy of the site, to be rebuilt with a change later, in a folder of
   // the host as a player's host may put it.
   const host = path.join(output, 'host');
@@ -306,22 +239,10 @@ async function main() {
   await new Promise((resolve) => server.once('listening', resolve));
   const url = `http://127.0.0.1:${server.address().port}/games/talvorin/`;
   const worker = `/games/talvorin/${kWorker}`;
-  const profile = fs.mkdtempSync(path.join(output, 'profile-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  let browser;
-  try {
-    browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                       userDataDir: profile, timeout: kPatienceMs });
-  } catch (error) {
-    server.close();
-    cannotStart(error.message.split('\n')[0]);
-  }
+  const { browser, profile } = await startBrowser(output, server);
   const failures = [];
   const page = await browser.newPage();
-  page.setDefaultNavigationTimeout(kPatienceMs);
-  page.setDefaultTimeout(kPatienceMs);
+  patient(page);
   page.on('pageerror', (error) => failures.push(`the page threw: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') step(`the page's console: ${message.text()}`);

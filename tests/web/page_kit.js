@@ -8,10 +8,18 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
+// The running test's name, for its lines: its script's own name.
+const kTestName = path.basename(process.argv[1] || 'page_test', '.js');
+const kSkip = 77;
+
+function step(text) {
+  console.log(`${kTestName}: ${text}`);
+}
+
 function requiredFolder(name) {
   const folder = process.env[name];
   if (!folder || !fs.existsSync(folder)) {
-    console.error(`page_test: ${name} must name a folder`);
+    console.error(`${kTestName}: ${name} must name a folder`);
     process.exit(1);
   }
   return path.resolve(folder);
@@ -24,6 +32,51 @@ function findChromium() {
       const file = path.join(folder, name);
       if (fs.existsSync(file)) return file;
     }
+  }
+  return null;
+}
+
+// Where the browser is missing or cannot start: a skip on a developer's
+// machine, a failure on CI.
+function cannotStart(reason) {
+  step(`Chromium cannot start here: ${reason}`);
+  if (process.env.CI === 'true') {
+    step('failing, since CI=true');
+    process.exit(1);
+  }
+  step('skipped');
+  process.exit(kSkip);
+}
+
+// A headless Chromium with a profile of its own under `output`, `extra`
+// after the flags every page test uses; `server` is closed when none can
+// start.
+async function startBrowser(output, server, extra = []) {
+  const chromium = findChromium();
+  if (!chromium) {
+    server.close();
+    cannotStart('no chromium on PATH (tools/install-deps --test installs it)');
+  }
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch (error) {
+    step(`puppeteer-core is missing: ${error.message}`);
+    server.close();
+    process.exit(1);
+  }
+  const profile = fs.mkdtempSync(path.join(output, 'profile-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', ...extra];
+  // Chromium's sandbox cannot run as root; the players' browsers keep theirs.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  try {
+    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                             userDataDir: profile, timeout: kPatienceMs });
+    return { browser, profile };
+  } catch (error) {
+    server.close();
+    cannotStart(error.message.split('\n')[0]);
   }
   return null;
 }
@@ -79,8 +132,9 @@ function cellColours(pixels, row, column) {
   return [...colours].sort();
 }
 
+// Nothing while the page's script has not yet come.
 async function visibleRows(page) {
-  const text = await page.evaluate(() => window.talvorin.visibleText());
+  const text = await page.evaluate(() => (window.talvorin ? window.talvorin.visibleText() : ''));
   return text.split('\n');
 }
 
@@ -250,8 +304,11 @@ function patient(page) {
   page.setDefaultTimeout(kPatienceMs);
 }
 module.exports = {
+  step,
   requiredFolder,
   findChromium,
+  cannotStart,
+  startBrowser,
   kPalette,
   kYellow,
   kBlue,

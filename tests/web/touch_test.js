@@ -20,32 +20,17 @@ const fs = require('fs');
 const path = require('path');
 
 const {
-  requiredFolder, findChromium, kPalette, kYellow, kBlack, visibleRows, field, waitFor,
+  step, requiredFolder, startBrowser, kPalette, kYellow, kBlack, visibleRows, field, waitFor,
   waitForText, dataset, waitForDataset, decodePng, kBlank, board, afterArrow, solve, answerFor,
   kPatienceMs, patient,
 } = require('./page_kit.js');
 
-const kSkip = 77;
 const site = requiredFolder('TALVORIN_SITE');
 const source = requiredFolder('TALVORIN_SOURCE');
 const output = requiredFolder('TALVORIN_WEB_OUTPUT');
 const { serve } = require(path.join(source, 'tools', 'web-server.js'));
 for (const name of ['HOME', 'XDG_DATA_HOME']) {
   if (process.env[name]) fs.mkdirSync(process.env[name], { recursive: true });
-}
-
-function cannotStart(reason) {
-  console.log(`touch_test: Chromium cannot start here: ${reason}`);
-  if (process.env.CI === 'true') {
-    console.log('touch_test: failing, since CI=true');
-    process.exit(1);
-  }
-  console.log('touch_test: skipped');
-  process.exit(kSkip);
-}
-
-function step(text) {
-  console.log(`touch_test: ${text}`);
 }
 
 const kPortrait = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -417,31 +402,11 @@ async function checkFinePixels(page) {
 }
 
 async function main() {
-  const chromium = findChromium();
-  if (!chromium) cannotStart('no chromium on PATH (tools/install-deps --test installs it)');
-  let puppeteer;
-  try {
-    puppeteer = require('puppeteer-core');
-  } catch (error) {
-    step(`puppeteer-core is missing: ${error.message}`);
-    process.exit(1);
-  }
   const server = serve({ folder: site, port: 0 });
   await new Promise((resolve) => server.once('listening', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(output, 'profile-'));
   // The sound waits for a gesture, as on a phone.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  let browser;
-  try {
-    browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                       userDataDir: profile, timeout: kPatienceMs });
-  } catch (error) {
-    server.close();
-    cannotStart(error.message.split('\n')[0]);
-  }
+  const { browser, profile } = await startBrowser(output, server, ['--autoplay-policy=user-gesture-required']);
   const failures = [];
   const page = await browser.newPage();
   patient(page);
